@@ -1,0 +1,2 @@
+// STUB entry point; replaced by the engine runner.
+int main() { return 0; }

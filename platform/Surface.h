@@ -1,0 +1,77 @@
+#pragma once
+// Off-screen pictures: 32-bit pixel buffers (0x00RRGGBB) with a colour key.
+//
+// Every drawing operation clips to both surfaces, so callers may pass rectangles
+// that reach outside either one. An empty surface (0 x 0, never created or
+// never loaded) draws nothing and receives nothing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The colour key every surface of the engine uses.
+constexpr uint32_t kMagenta = 0xFF00FF;
+
+// Left/top inclusive, right/bottom exclusive.
+struct Rect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+};
+
+// The two faces the engine writes with: the window font (Tahoma Bold, 9 px) and the
+// balloon font ("Small Fonts").
+enum class FontFace : uint8_t { Window, SmallFonts };
+
+class Surface {
+public:
+    Surface() = default;
+
+    int Width() const { return w_; }
+    int Height() const { return h_; }
+    bool Empty() const { return w_ <= 0 || h_ <= 0; }
+
+    // New size; every pixel becomes black.
+    void SetSize(int w, int h);
+    // Loads a BMP or PNG picture; the size becomes the picture's. Throws EngineError
+    // naming the file when it is missing or cannot be decoded.
+    void LoadFromFile(const std::string& path);
+    void Fill(uint32_t color);
+
+    // Pixels equal to this colour (low 24 bits) are left out by transparent draws.
+    uint32_t TransparentColor = kMagenta;
+
+    uint32_t* Row(int y) { return px_.data() + static_cast<size_t>(y) * w_; }
+    const uint32_t* Row(int y) const { return px_.data() + static_cast<size_t>(y) * w_; }
+    uint32_t Pixel(int x, int y) const;           // 0 outside the surface
+    void SetPixel(int x, int y, uint32_t color);  // ignored outside the surface
+    std::vector<uint32_t>& Pixels() { return px_; }
+    const std::vector<uint32_t>& Pixels() const { return px_; }
+
+    // Copies rectangle `src` of `from` with its top-left corner at (x, y) of this
+    // surface; with `transparent`, pixels equal to from.TransparentColor are skipped.
+    void Draw(int x, int y, const Surface& from, const Rect& src, bool transparent);
+    // Scales rectangle `src` of `from` into `dst`, leaving out the transparent colour.
+    // Nothing is drawn when either rectangle has no width or no height.
+    void StretchDraw(const Rect& dst, const Surface& from, const Rect& src);
+    // StretchDraw with each destination row shifted sideways along a sine wave:
+    // offset = amplitude * sin(2*pi*(row/waveLength + phase/256)).
+    void WaveDraw(const Rect& dst, const Surface& from, const Rect& src, int amplitude, int waveLength,
+                  int phase);
+    // Writes 8-bit text (in the game's code page) with its top-left at (x, y), in the
+    // given face and colour, without a background box. Rasterised text is cached.
+    void TextOut(int x, int y, const std::string& text, FontFace face, uint32_t color);
+
+    // Writes the surface as a PNG file (screenshots, tools). Throws EngineError.
+    void SaveToPng(const std::string& path) const;
+    // Writes the surface as a 24-bit BMP file (tools). Throws EngineError.
+    void SaveToBmp(const std::string& path) const;
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<uint32_t> px_;
+};
+
+} // namespace platform

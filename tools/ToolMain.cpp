@@ -1,0 +1,2 @@
+// STUB: replaced by the designer kit.
+int main() { return 0; }
