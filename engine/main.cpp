@@ -1,2 +1,122 @@
-// STUB entry point; replaced by the engine runner.
-int main() { return 0; }
+// tolvek [options] [GAME-FOLDER]: plays a game in a window, or headless for tests.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "engine/Form1.h"
+#include "engine/GameFolder.h"
+#include "platform/Errors.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/Text.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: tolvek [options] [GAME-FOLDER]\n"
+    "  --headless         run without a window (simulated clock, boxes on standard output)\n"
+    "  --frames N         headless: frame periods to run (default 60)\n"
+    "  --input FILE       headless: input states per frame\n"
+    "  --screenshot FILE  headless: the back buffer as PNG at the end\n"
+    "  --dump-state FILE  headless: the world state as JSON at the end (\"-\": standard output)\n"
+    "  --seed N           headless: the clock's time of day at start in ms\n"
+    "  --codepage N       the code page of the game's texts (default 1254)\n";
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::cerr << "tolvek: " << message << "\n" << kUsage;
+    std::exit(2);
+}
+
+long ParseNumber(const std::string& option, const std::string& value, long min, long max) {
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || n < min || n > max) Fail(option + " needs a number, not \"" + value + "\"");
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    platform::Options options;
+    std::string gameFolder;
+    bool hasGameFolder = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            // The first other argument names the game folder; further ones are ignored.
+            if (!hasGameFolder) {
+                gameFolder = arg;
+                hasGameFolder = true;
+            }
+            continue;
+        }
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Fail(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--headless") options.Headless = true;
+        else if (arg == "--frames") options.Frames = static_cast<int>(ParseNumber(arg, value(), 0, 100000000));
+        else if (arg == "--input") options.InputFile = value();
+        else if (arg == "--screenshot") options.ScreenshotFile = value();
+        else if (arg == "--dump-state") options.DumpStateFile = value();
+        else if (arg == "--seed") options.Seed = static_cast<uint32_t>(ParseNumber(arg, value(), 0, 4294967295L));
+        else if (arg == "--codepage") options.CodePage = static_cast<int>(ParseNumber(arg, value(), 0, 65535));
+        else if (arg == "--help") {
+            std::cout << kUsage;
+            return 0;
+        } else
+            Fail("unknown option " + arg);
+    }
+    if (!platform::SetCodePage(options.CodePage)) Fail("unknown code page " + std::to_string(options.CodePage));
+    // Headless runs are silent unless the environment names an audio driver.
+    if (options.Headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    std::unique_ptr<platform::Backend> backend;
+    try {
+        backend = platform::CreateBackend(options);
+    } catch (const platform::EngineError& e) {
+        std::cerr << "tolvek: " << e.what() << "\n";
+        return 2;
+    }
+
+    TForm1 form(*backend);
+    Form1 = &form;
+    DataDir = BuildDataDir(platform::ExecutableDir(), gameFolder, hasGameFolder);
+    backend->SetCaption(form.Caption);
+    backend->SetFrameTimer(&form.DXTimer1);
+    backend->OnClose = [&] {
+        if (options.Headless) {
+            // What the run showed, after the last frame and before shutdown.
+            if (!options.ScreenshotFile.empty()) {
+                try {
+                    backend->BackBuffer().SaveToPng(options.ScreenshotFile);
+                } catch (const std::exception& e) {
+                    platform::LogWarning(e.what());
+                }
+            }
+            if (!options.DumpStateFile.empty()) {
+                const std::string json = form.StateJson();
+                if (options.DumpStateFile == "-") {
+                    std::cout << json << std::endl;
+                } else {
+                    std::ofstream out(options.DumpStateFile);
+                    out << json << "\n";
+                    if (!out) platform::LogWarning("cannot write " + options.DumpStateFile);
+                }
+            }
+        }
+        form.FormClose();
+        std::cout.flush();
+        std::fflush(nullptr);
+        std::exit(0);
+    };
+    form.FormCreate();
+    backend->AddTimer(&form.Timer1);
+    backend->AddTimer(&form.Timer2);
+    backend->Run();
+    return 0;
+}

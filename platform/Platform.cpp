@@ -1,10 +1,51 @@
-// STUB: back ends until written.
 #include "platform/Platform.h"
+
+#include <exception>
+
+#include "platform/Log.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
+
 namespace platform {
-static Backend* g_current = nullptr;
+
+namespace {
+Backend* g_current = nullptr;
+} // namespace
+
 Backend& Current() { return *g_current; }
-void SetCurrent(Backend* b) { g_current = b; }
-const char* BoxKindName(BoxKind k) { switch (k) { case BoxKind::MsgBox: return "msgbox"; case BoxKind::Compare: return "compare"; case BoxKind::Audio: return "audio"; case BoxKind::Map: return "map"; default: return "error"; } }
-void Backend::Dispatch(const std::function<void()>& h) { h(); }
-std::unique_ptr<Backend> CreateBackend(const Options&) { return nullptr; }
+bool HasCurrent() { return g_current != nullptr; }
+void SetCurrent(Backend* backend) { g_current = backend; }
+
+const char* BoxKindName(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::MsgBox: return "msgbox";
+    case BoxKind::Compare: return "compare";
+    case BoxKind::Audio: return "audio";
+    case BoxKind::Map: return "map";
+    case BoxKind::Error: return "error";
+    }
+    return "error";
 }
+
+// The application's title, shown on boxes that have no title of their own.
+static const char* const kApplicationTitle = "Tolvek";
+
+void Backend::Dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        MessageBox(BoxKind::Error, kApplicationTitle, e.what());
+    }
+}
+
+std::unique_ptr<Backend> CreateBackend(const Options& options) {
+    std::unique_ptr<Backend> backend;
+    if (options.Headless)
+        backend = std::make_unique<HeadlessBackend>(options);
+    else
+        backend = std::make_unique<SdlBackend>(options);
+    SetCurrent(backend.get());
+    return backend;
+}
+
+} // namespace platform

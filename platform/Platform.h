@@ -97,6 +97,7 @@ std::unique_ptr<Backend> CreateBackend(const Options& options);
 
 // The back end the engine runs on (set by CreateBackend, or by tests).
 Backend& Current();
+bool HasCurrent();
 void SetCurrent(Backend* backend);
 
 } // namespace platform

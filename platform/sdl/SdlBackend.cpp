@@ -1,0 +1,308 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/Errors.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+// The system's application-workspace grey behind the drawing area and labels.
+constexpr uint32_t kWindowGrey = 0xABABAB;
+constexpr uint32_t kLabelColour = 0xFFFFFF;
+// Frames are paced by our own clock when the display gives no vertical sync.
+constexpr uint32_t kFramePeriodMs = 1000 / 60;
+// Joystick: a stick counts as pushed beyond half of its range (a resting stick with a
+// little drift turns no direction on).
+constexpr int kJoystickDeadZone = 32767 / 2;
+// Where the labels sit in the window.
+constexpr int kLabelX = 324;
+constexpr int kLabelY[3] = {2, 50, 66};
+
+} // namespace
+
+struct SdlBackend::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_Joystick* joystick = nullptr;
+    bool vsync = false;
+    int texW = 0, texH = 0;
+};
+
+SdlBackend::SdlBackend(const Options& options) : impl_(std::make_unique<Impl>()), options_(options) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw EngineError(std::string("Cannot open a window: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
+        impl_->joystick = SDL_JoystickOpen(0);
+    // The design size of the window until start-up sizes it.
+    impl_->window = SDL_CreateWindow("Tolvek Engine v1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 550,
+                                     360, SDL_WINDOW_HIDDEN);
+    if (!impl_->window) throw EngineError(std::string("Cannot open a window: ") + SDL_GetError());
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl_->renderer) throw EngineError(std::string("Cannot draw in the window: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(impl_->renderer, &info) == 0)
+        impl_->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    window_.SetSize(550, 360);
+    window_.Fill(kWindowGrey);
+}
+
+SdlBackend::~SdlBackend() {
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    if (impl_->joystick) SDL_JoystickClose(impl_->joystick);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK);
+}
+
+void SdlBackend::OpenWindow(int clientWidth, int clientHeight, int field) {
+    field_ = field;
+    if (field > 0) backBuffer_.SetSize(field, field);
+    const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
+    SDL_SetWindowSize(impl_->window, w, h);
+    SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    window_.SetSize(w, h);
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    impl_->texW = w;
+    impl_->texH = h;
+    SDL_ShowWindow(impl_->window);
+    SDL_RaiseWindow(impl_->window);
+    Present();
+}
+
+void SdlBackend::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    SDL_SetWindowTitle(impl_->window, ToUtf8(caption).c_str());
+}
+
+void SdlBackend::SetLabel(int n, const std::string& text) {
+    if (n >= 1 && n <= 3) labels_[n - 1] = text;
+}
+
+bool SdlBackend::CanDraw() { return impl_->texture != nullptr && !backBuffer_.Empty(); }
+
+void SdlBackend::Flip() { Present(); }
+
+void SdlBackend::Present() {
+    if (!impl_->texture) return;
+    window_.Fill(kWindowGrey);
+    if (!backBuffer_.Empty())
+        window_.Draw(0, 2, backBuffer_, Rect{0, 0, backBuffer_.Width(), backBuffer_.Height()}, false);
+    for (int i = 0; i < 3; ++i)
+        if (!labels_[i].empty()) window_.TextOut(kLabelX, kLabelY[i], labels_[i], FontFace::Window, kLabelColour);
+    if (boxOpen_) {
+        // A plain dialog: a light panel with the title bar, the text and an OK button.
+        const int w = std::min(window_.Width() - 20, 360), h = 110;
+        const int x = (window_.Width() - w) / 2, y = (window_.Height() - h) / 2;
+        Surface panel;
+        panel.SetSize(w, h);
+        panel.Fill(0xF0F0F0);
+        for (int yy = 0; yy < 18; ++yy)
+            for (int xx = 0; xx < w; ++xx) panel.SetPixel(xx, yy, 0x2B579A);
+        panel.TextOut(6, 3, boxTitle_, FontFace::Window, 0xFFFFFF);
+        int lineY = 26;
+        size_t start = 0;
+        while (start <= boxText_.size() && lineY < h - 30) {
+            size_t end = boxText_.find('\n', start);
+            std::string line = boxText_.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            panel.TextOut(10, lineY, line, FontFace::Window, 0x000000);
+            lineY += 12;
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        const int bx = w / 2 - 30, by = h - 26;
+        for (int yy = 0; yy < 20; ++yy)
+            for (int xx = 0; xx < 60; ++xx)
+                panel.SetPixel(bx + xx, by + yy, (yy == 0 || yy == 19 || xx == 0 || xx == 59) ? 0x404040 : 0xDDDDDD);
+        panel.TextOut(bx + 22, by + 4, "OK", FontFace::Window, 0x000000);
+        window_.Draw(x, y, panel, Rect{0, 0, w, h}, false);
+    }
+    SDL_UpdateTexture(impl_->texture, nullptr, window_.Pixels().data(), window_.Width() * 4);
+    SDL_RenderClear(impl_->renderer);
+    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+    SDL_RenderPresent(impl_->renderer);
+}
+
+void SdlBackend::MessageBox(BoxKind kind, const std::string& title, const std::string& text) {
+    LogInfo(std::string("box: ") + BoxKindName(kind) + ": " + ToUtf8(title) + ": " + ToUtf8(text));
+    if (closed_ || !impl_->texture) {
+        // No window yet (early start-up): a system box of its own.
+        SDL_ShowSimpleMessageBox(kind == BoxKind::Error || kind == BoxKind::Audio ? SDL_MESSAGEBOX_ERROR
+                                                                                  : SDL_MESSAGEBOX_INFORMATION,
+                                 ToUtf8(title).c_str(), ToUtf8(text).c_str(), impl_->window);
+        return;
+    }
+    const bool outerOpen = boxOpen_;
+    const std::string outerTitle = boxTitle_, outerText = boxText_;
+    boxOpen_ = true;
+    boxTitle_ = title;
+    boxText_ = text;
+    Present();
+    bool done = false;
+    while (!done && !quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) {
+                Close(); // frees everything and ends the program
+                return;
+            }
+            if (e.type == SDL_KEYDOWN) {
+                const SDL_Keycode k = e.key.keysym.sym;
+                if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE) done = true;
+            }
+            if (e.type == SDL_MOUSEBUTTONUP) done = true;
+        }
+        if (done) break;
+        // Ticks go on while the box is open; a frame runs only when its handler is idle.
+        for (Timer* t : timers_) FireTimer(t);
+        if (frameTimer_ && frameTimer_->Enabled && !frameTimer_->Busy) FireTimer(frameTimer_);
+        Present();
+        SDL_Delay(10);
+    }
+    boxOpen_ = outerOpen;
+    boxTitle_ = outerTitle;
+    boxText_ = outerText;
+    Present();
+}
+
+InputStates SdlBackend::PollInput() {
+    InputStates s;
+    if (!active_) return s;
+    SDL_PumpEvents();
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    const auto any = [&](std::initializer_list<SDL_Scancode> codes) {
+        for (SDL_Scancode c : codes)
+            if (k[c]) return true;
+        return false;
+    };
+    s[isUp] = any({SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8});
+    s[isDown] = any({SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2});
+    s[isLeft] = any({SDL_SCANCODE_A, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4});
+    s[isRight] = any({SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6});
+    s[ButtonIndex(1)] = any({SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT});
+    s[ButtonIndex(2)] = any({SDL_SCANCODE_S});
+    s[ButtonIndex(3)] = any({SDL_SCANCODE_SPACE});
+    if (SDL_Joystick* j = impl_->joystick) {
+        SDL_JoystickUpdate();
+        const int x = SDL_JoystickGetAxis(j, 0), y = SDL_JoystickGetAxis(j, 1);
+        if (x < -kJoystickDeadZone) s[isLeft] = true;
+        if (x > kJoystickDeadZone) s[isRight] = true;
+        if (y < -kJoystickDeadZone) s[isUp] = true;
+        if (y > kJoystickDeadZone) s[isDown] = true;
+        const int buttons = std::min(SDL_JoystickNumButtons(j), 32);
+        for (int b = 0; b < buttons; ++b)
+            if (SDL_JoystickGetButton(j, b)) s[ButtonIndex(b + 1)] = true;
+    }
+    return s;
+}
+
+uint32_t SdlBackend::TickCount() { return SDL_GetTicks(); }
+
+uint32_t SdlBackend::TimeOfDayMs() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms);
+}
+
+LocalDateTime SdlBackend::Now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void SdlBackend::Sleep(int ms) {
+    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+}
+
+int SdlBackend::ShowCursor(bool show) {
+    cursor_ += show ? 1 : -1;
+    SDL_ShowCursor(cursor_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return cursor_;
+}
+
+void SdlBackend::AddTimer(Timer* timer) {
+    timer->NextDue = SDL_GetTicks() + timer->Interval;
+    timers_.push_back(timer);
+}
+
+void SdlBackend::SetFrameTimer(Timer* frameTimer) { frameTimer_ = frameTimer; }
+
+int SdlBackend::FrameRate() { return frameRate_; }
+
+void SdlBackend::FireTimer(Timer* t) {
+    if (closed_ || !t->Enabled || t->Busy) return;
+    const uint32_t now = SDL_GetTicks();
+    if (t != frameTimer_) {
+        if (now < t->NextDue) return;
+        t->NextDue = now + std::max<uint32_t>(t->Interval, 1); // a late timer fires once
+    } else {
+        if (!active_) return;
+        ++rateFrames_;
+        if (now - rateStart_ >= 1000) {
+            frameRate_ = static_cast<int>(rateFrames_ * 1000u / (now - rateStart_));
+            rateStart_ = now;
+            rateFrames_ = 0;
+        }
+        lastFrameTick_ = now;
+    }
+    t->Busy = true;
+    Dispatch(t->OnTimer);
+    t->Busy = false;
+}
+
+void SdlBackend::Pump(bool allowFrame) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit_ = true;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Present();
+        }
+    }
+    if (quit_) return;
+    for (Timer* t : timers_) FireTimer(t);
+    if (allowFrame && frameTimer_ && frameTimer_->Enabled && active_) {
+        FireTimer(frameTimer_);
+        if (!impl_->vsync) {
+            const uint32_t spent = SDL_GetTicks() - lastFrameTick_;
+            if (spent < kFramePeriodMs) SDL_Delay(kFramePeriodMs - spent);
+        }
+    } else {
+        SDL_Delay(5);
+    }
+}
+
+void SdlBackend::Run() {
+    rateStart_ = SDL_GetTicks();
+    while (!quit_ && !closed_) Pump(true);
+    Close();
+}
+
+void SdlBackend::Close() {
+    if (closed_) return;
+    closed_ = true;
+    quit_ = true;
+    if (OnClose) OnClose();
+}
+
+} // namespace platform
