@@ -21,8 +21,8 @@ const char* const kUsage =
     "  --headless         run without a window (simulated clock, boxes on standard output)\n"
     "  --frames N         headless: frame periods to run (default 60)\n"
     "  --input FILE       headless: input states per frame\n"
-    "  --screenshot FILE  headless: the back buffer as PNG at the end\n"
-    "  --dump-state FILE  headless: the world state as JSON at the end (\"-\": standard output)\n"
+    "  --screenshot FILE  the back buffer as PNG when the window closes\n"
+    "  --dump-state FILE  the world state as JSON when the window closes (\"-\": standard output)\n"
     "  --seed N           headless: the clock's time of day at start in ms\n"
     "  --codepage N       the code page of the game's texts (default 1254)\n";
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     backend->SetCaption(form.Caption);
     backend->SetFrameTimer(&form.DXTimer1);
     backend->OnClose = [&] {
-        if (options.Headless) {
+        {
             // What the run showed, after the last frame and before shutdown.
             if (!options.ScreenshotFile.empty()) {
                 try {

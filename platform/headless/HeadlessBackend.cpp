@@ -75,6 +75,8 @@ std::map<int, InputStates> HeadlessBackend::ReadInputFile(const std::string& pat
 
 void HeadlessBackend::OpenWindow(int clientWidth, int clientHeight, int field) {
     windowOpen_ = true;
+    clientWidth_ = clientWidth;
+    clientHeight_ = clientHeight;
     if (field > 0) {
         backBuffer_.SetSize(field, field);
     }

@@ -49,6 +49,8 @@ public:
     uint64_t ClockMs() const { return clock_; }
     int Flips() const { return flips_; }
     int CursorCount() const { return cursor_; }
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
 
     // Reads an --input file into per-frame states; throws EngineError naming the line.
     static std::map<int, InputStates> ReadInputFile(const std::string& path);
@@ -70,6 +72,7 @@ private:
     int flips_ = 0;
     int cursor_ = 0;
     bool windowOpen_ = false;
+    int clientWidth_ = 0, clientHeight_ = 0;
     bool closed_ = false;
     // frame-rate measurement on the simulated clock
     uint64_t rateStart_ = 0;
