@@ -5,7 +5,7 @@
 PACKAGES := build-essential cmake pkg-config \
 	libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wine \
 	libgtest-dev libgmock-dev libbenchmark-dev \
-	xvfb xauth xdotool x11-apps lua5.4 valgrind sox
+	xvfb xauth xdotool x11-apps lua5.4 valgrind sox libmp3lame0
 
 BUILD ?= build
 JOBS  ?= $(shell nproc)

@@ -1,0 +1,108 @@
+#include "platform/Paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool HasHighBytes(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The entry of `dir` that names `part` in other letter case, or "" when none does.
+// Game data written in the game's 8-bit code page may have been unpacked with UTF-8
+// file names, so such a part is also tried in its UTF-8 form. The first match in
+// sorted order wins, so the choice does not depend on the directory's order.
+std::string FindEntry(const std::string& dir, const std::string& part) {
+    std::vector<std::string> wanted = {LowerAscii(part)};
+    if (HasHighBytes(part)) wanted.push_back(LowerAscii(ToUtf8(part)));
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return "";
+    std::vector<std::string> matches;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (std::find(wanted.begin(), wanted.end(), LowerAscii(name)) != wanted.end()) matches.push_back(name);
+    }
+    ::closedir(d);
+    if (matches.empty()) return "";
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+bool StatIs(const std::string& windowsPath, mode_t kind) {
+    struct stat st;
+    std::string p = ResolvePath(windowsPath);
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+} // namespace
+
+std::string ExecutableDir() {
+    std::vector<char> buf(4096);
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0) return "./";
+        if (static_cast<size_t>(n) < buf.size()) {
+            std::string exe(buf.data(), static_cast<size_t>(n));
+            return exe.substr(0, exe.rfind('/') + 1);
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string ResolvePath(const std::string& windowsPath) {
+    std::string path = windowsPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const bool absolute = !path.empty() && path[0] == '/';
+    const bool trailing = !path.empty() && path.back() == '/' && path.size() > 1;
+
+    std::vector<std::string> parts;
+    for (size_t pos = 0; pos <= path.size();) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        if (end > pos) parts.push_back(path.substr(pos, end - pos));
+        pos = end + 1;
+    }
+
+    std::string out = absolute ? "/" : "";
+    bool resolving = true;   // once a part is missing, what follows cannot be looked up
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string part = parts[i];
+        if (resolving && part != "." && part != ".." && !Exists(out + part)) {
+            std::string found = FindEntry(out, part);
+            if (found.empty()) resolving = false;
+            else part = found;
+        }
+        out += part;
+        if (i + 1 < parts.size()) out += '/';
+    }
+    if (trailing && !parts.empty()) out += '/';
+    return out;
+}
+
+bool FileExists(const std::string& windowsPath) { return StatIs(windowsPath, S_IFREG); }
+
+bool DirectoryExists(const std::string& windowsPath) { return StatIs(windowsPath, S_IFDIR); }
+
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Picture files and text rasterising, done with SDL2_image and SDL2_ttf. Only this
+// file pair of the drawing code sees SDL: callers get plain pixel buffers and masks.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Surface.h"
+
+namespace platform::sdlcodec {
+
+// The largest picture edge we decode or store: anything beyond is a corrupt header,
+// and refusing it keeps a bad file from asking for gigabytes.
+constexpr int kMaxPictureEdge = 8192;
+
+// A decoded picture: Width x Height pixels 0x00RRGGBB, rows top to bottom.
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint32_t> Pixels;
+};
+
+// Reads and decodes a BMP or PNG file (other formats SDL2_image knows also load).
+// Pixels that an alpha channel marks as transparent become kMagenta, the colour key.
+// Throws EngineError naming the file when it is missing, too large or undecodable.
+Picture LoadPicture(const std::string& path);
+
+// Writes width x height pixels (0x00RRGGBB) as a PNG file. Throws EngineError.
+void SavePng(const std::string& path, int width, int height, const uint32_t* pixels);
+
+// One line of text rasterised without anti-aliasing. Bits[y * Width + x] is 1 on glyph
+// pixels. Top is the row of the text's top line where the mask starts: negative when
+// accents reach above the font's ascent, so the baseline stays put whatever the text.
+struct TextMask {
+    int Width = 0;
+    int Height = 0;
+    int Top = 0;
+    std::vector<uint8_t> Bits;
+};
+
+// Rasterises UTF-8 text in a face. Returns false when the face's font cannot be
+// opened (logged once); an unrenderable text gives an empty mask and true.
+bool RasteriseText(FontFace face, const std::string& utf8, TextMask& out);
+
+// The font file of a face (tests skip text checks when it is missing).
+const char* FontPath(FontFace face);
+
+} // namespace platform::sdlcodec

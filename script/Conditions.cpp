@@ -1,0 +1,327 @@
+// Conditions: parenthesised groups, rewritten one at a time, innermost first. A group
+// holding a relational operator is a comparison; comparisons are joined by the "&&" or
+// "||" chosen once after the first one; a group without an operator is an expression
+// whose value takes its place in the text; "((" before a comparison starts a
+// sub-condition.
+
+#include <algorithm>
+
+#include "engine/Form1.h"
+#include "platform/Platform.h"
+#include "script/untExecute.h"
+
+struct TExecute::CondState {
+    bool made = false;                    // a first comparison has been made
+    Connector connector = Connector::None;
+    bool subBool = false;                 // the latest sub-condition's value, kept between them
+};
+
+namespace {
+
+// The relational operators in lookup order: the first of this list found anywhere in
+// the text is taken, whatever its position.
+constexpr const char* kRelOperators[] = {"==", ">>", "<<", ">=", "<=", "<>"};
+
+// The title of the comparison box: the application's, as a plain message dialog has none.
+constexpr const char* kApplicationTitle = "Tolvek";
+
+// Of "&&" and "||", the one that occurs in the text, or of the two the one first.
+Connector ChooseConnector(const std::string& s, size_t from) {
+    if (from >= s.size()) return Connector::None;
+    const size_t a = s.find("&&", from), o = s.find("||", from);
+    if (a == std::string::npos && o == std::string::npos) return Connector::None;
+    if (o == std::string::npos || (a != std::string::npos && a < o)) return Connector::And;
+    return Connector::Or;
+}
+
+// The text with the group q..end removed: a comparison removes q..p, a sub-condition
+// q..e and the character at e right after its balancing ")".
+std::string RemoveGroup(const std::string& s, const CondGroup& g) {
+    const size_t after = g.type == CondGroup::Type::Sub ? g.e + 1 : g.p + 1;
+    return s.substr(0, g.q) + (after < s.size() ? s.substr(after) : std::string());
+}
+
+void ShowBox(platform::BoxKind kind, const std::string& title, const std::string& text) {
+    if (Form1) Form1->Platform.MessageBox(kind, title, text);
+    else if (platform::HasCurrent()) platform::Current().MessageBox(kind, title, text);
+}
+
+} // namespace
+
+// ==== Finding groups =====================================================================
+
+// "(a==1)&&(b==2)": the first ")" and the nearest "(" before it; "((" before a group that
+// holds an operator makes it a sub-condition running to the ")" that balances the run.
+CondGroup FindConditionGroup(const std::string& s) {
+    CondGroup g;
+    const size_t p = s.find(')');
+    if (p == std::string::npos) return g;   // Done
+    const int q1 = TExecute::BackPos(s, '(', static_cast<int>(p) + 1);
+    if (q1 == 0) {
+        g.type = CondGroup::Type::Fail;
+        return g;
+    }
+    g.q = static_cast<size_t>(q1 - 1);
+    g.p = p;
+    std::string inner = s.substr(g.q + 1, p - g.q - 1);
+    int pos = 0;
+    const int rel = TExecute::FindRelOperator(inner, pos);
+    if (g.q > 0 && s[g.q - 1] == '(' && rel >= 0) {
+        size_t k = g.q - 1;
+        while (k > 0 && s[k - 1] == '(') --k;
+        int open = 0, close = 0;
+        for (size_t i = k; i < s.size(); ++i) {
+            if (s[i] == '(') ++open;
+            else if (s[i] == ')') ++close;
+            if (open == close) {
+                g.type = CondGroup::Type::Sub;
+                g.e = i + 1;
+                g.inner = s.substr(g.q, g.e - g.q);
+                return g;
+            }
+        }
+        // A sub-condition whose parentheses never balance fails the condition.
+        g.type = CondGroup::Type::Fail;
+        return g;
+    }
+    g.type = CondGroup::Type::Plain;
+    g.inner = std::move(inner);
+    g.relOp = rel;
+    g.relPos = rel >= 0 ? static_cast<size_t>(pos - 1) : 0;
+    return g;
+}
+
+// ==== Plans ==============================================================================
+
+std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
+    auto plan = std::make_shared<CondPlan>();
+    plan->stripped = TExecute::StripSpaces(text);
+    if (depth > TExecute::kMaxEvalDepth) {
+        plan->rewriteOnly = true;
+        return plan;
+    }
+    std::string s = plan->stripped;
+    for (;;) {
+        CondStep step;
+        step.group = FindConditionGroup(s);
+        const CondGroup& g = step.group;
+        switch (g.type) {
+        case CondGroup::Type::Done:
+        case CondGroup::Type::Fail:
+            plan->steps.push_back(std::move(step));
+            return plan;
+        case CondGroup::Type::Sub:
+            step.sub = CompileCondition(g.inner, depth + 1);
+            step.connectorIfFirst = ChooseConnector(s, g.e);
+            s = RemoveGroup(s, g);
+            plan->steps.push_back(std::move(step));
+            break;
+        case CondGroup::Type::Plain:
+            step.whole = CompileExpression(g.inner);
+            step.before = s;
+            if (g.relOp < 0) {
+                // An expression group: its value goes into the text, the rest follows it.
+                plan->steps.push_back(std::move(step));
+                return plan;
+            }
+            step.left = CompileExpression(TrimLine(g.inner.substr(0, g.relPos)));
+            step.right = CompileExpression(TrimLine(g.inner.substr(g.relPos + 2)));
+            step.connectorIfFirst = ChooseConnector(s, g.p + 1);
+            s = RemoveGroup(s, g);
+            plan->steps.push_back(std::move(step));
+            break;
+        }
+    }
+}
+
+bool TExecute::RunPlan(const CondPlan& plan, bool& result) {
+    try {
+        DepthGuard guard(*this);
+        CondState state;
+        if (plan.rewriteOnly) return ConditionLoop(plan.stripped, result, state);
+        for (const CondStep& step : plan.steps) {
+            const CondGroup& g = step.group;
+            switch (g.type) {
+            case CondGroup::Type::Done: return true;
+            case CondGroup::Type::Fail: return false;
+            case CondGroup::Type::Sub:
+                RunPlan(*step.sub, state.subBool);   // its success is not looked at
+                ApplyComparison(state.subBool, step.connectorIfFirst, result, state);
+                break;
+            case CondGroup::Type::Plain: {
+                if (g.relOp >= 0) {
+                    SideValue l, r;
+                    if (EvalSide(step.left, l) && EvalSide(step.right, r)) {
+                        ApplyComparison(Compare(g.relOp, l, r), step.connectorIfFirst, result, state);
+                        break;
+                    }
+                }
+                // An expression: its text replaces the group, the rest is rewritten.
+                ScriptValue v;
+                if (!EvalCompiled(step.whole, v)) return false;
+                const std::string t = ToText(v);
+                if (step.before.size() + t.size() > kMaxRewriteLength) return false;
+                return ConditionLoop(step.before.substr(0, g.q) + t + step.before.substr(g.p + 1), result, state);
+            }
+            }
+        }
+        return true;
+    } catch (const EvalDepthExceeded&) {
+        if (depth_ > 0) throw;
+        return false;
+    }
+}
+
+// ==== EvaluateCondition ==================================================================
+
+bool TExecute::EvaluateCondition(const std::string& text, bool& result) {
+    try {
+        DepthGuard guard(*this);
+        CondState state;
+        return ConditionLoop(StripSpaces(text), result, state);
+    } catch (const EvalDepthExceeded&) {
+        if (depth_ > 0) throw;
+        return false;
+    }
+}
+
+bool TExecute::ConditionLoop(std::string s, bool& result, CondState& state) {
+    int budget = static_cast<int>(std::count(s.begin(), s.end(), ')')) + kSpareRewriteSteps;
+    for (;;) {
+        if (--budget < 0) return false;
+        const CondGroup g = FindConditionGroup(s);
+        switch (g.type) {
+        case CondGroup::Type::Done: return true;
+        case CondGroup::Type::Fail: return false;
+        case CondGroup::Type::Sub:
+            EvaluateCondition(g.inner, state.subBool);   // its success is not looked at
+            ApplyComparison(state.subBool, state.made ? Connector::None : ChooseConnector(s, g.e), result, state);
+            s = RemoveGroup(s, g);
+            break;
+        case CondGroup::Type::Plain: {
+            ScriptValue v;
+            GroupKind kind;
+            if (!EvaluateComparison(g.inner, v, kind)) return false;
+            if (kind == GroupKind::Comparison) {
+                ApplyComparison(v.RawBool(), state.made ? Connector::None : ChooseConnector(s, g.p + 1), result, state);
+                s = RemoveGroup(s, g);
+            } else {
+                const std::string t = ToText(v);
+                if (s.size() + t.size() > kMaxRewriteLength) return false;
+                s = s.substr(0, g.q) + t + s.substr(g.p + 1);
+            }
+            break;
+        }
+        }
+    }
+}
+
+void TExecute::ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state) {
+    if (!state.made) {
+        result = value;
+        state.made = true;
+        state.connector = connectorIfFirst;
+    } else if (state.connector == Connector::And) {
+        result = result && value;
+    } else if (state.connector == Connector::Or) {
+        result = result || value;
+    }
+}
+
+// ==== EvaluateComparison =================================================================
+
+// "x==5": both sides evaluated, their texts compared. With no operator, or a side that
+// fails, the whole text is evaluated as an expression instead.
+bool TExecute::EvaluateComparison(const std::string& text, ScriptValue& value, GroupKind& kind) {
+    int pos = 0;
+    const int rel = FindRelOperator(text, pos);
+    if (rel >= 0) {
+        const size_t p = static_cast<size_t>(pos - 1);
+        ScriptValue l, r;
+        if (EvaluateExpression(TrimLine(text.substr(0, p)), l) && EvaluateExpression(TrimLine(text.substr(p + 2)), r)) {
+            value = ScriptValue::FromBool(Compare(rel, ToText(l), ToText(r)));
+            kind = GroupKind::Comparison;
+            return true;
+        }
+    }
+    kind = GroupKind::Expression;
+    return EvaluateExpression(text, value);
+}
+
+int TExecute::FindRelOperator(const std::string& text, int& position) {
+    for (int i = 0; i < 6; ++i) {
+        const size_t at = text.find(kRelOperators[i]);
+        if (at != std::string::npos) {
+            position = static_cast<int>(at) + 1;
+            return i;
+        }
+    }
+    position = 0;
+    return -1;
+}
+
+// ==== The tests ==========================================================================
+
+// "==" and "<>" of two integers' decimal texts compare the integers.
+bool TExecute::Compare(int relOp, SideValue& l, SideValue& r) {
+    if (l.isInt && r.isInt) {
+        if (relOp == 0) return l.i == r.i;
+        if (relOp == 5) return l.i != r.i;
+    }
+    return Compare(relOp, SideText(l), SideText(r));
+}
+
+bool TExecute::Compare(int relOp, std::string_view l, std::string_view r) {
+    switch (relOp) {
+    case 0: return l == r;                                     // IsEqual
+    case 5: return l != r;                                     // IsDifferent
+    case 1: return IsGreater(std::string(l), std::string(r));
+    case 2: return IsLess(std::string(l), std::string(r));
+    case 3: return IsGreaterOrEqual(std::string(l), std::string(r));
+    case 4: return IsLessOrEqual(std::string(l), std::string(r));
+    default: return false;
+    }
+}
+
+// The box "L @ R" is shown for every ordering; then both integers when both texts read
+// as integers, else both sums of character codes ("ab" 195 is greater than "z" 122).
+void TExecute::OrderKeys(const std::string& left, const std::string& right, int64_t& leftKey, int64_t& rightKey) {
+    ShowBox(platform::BoxKind::Compare, kApplicationTitle, left + " @ " + right);
+    int32_t a, b;
+    if (TryReadInt(left, a) && TryReadInt(right, b)) {
+        leftKey = a;
+        rightKey = b;
+        return;
+    }
+    auto sum = [](const std::string& s) {
+        int64_t k = 0;
+        for (unsigned char c : s) k += c;
+        return k;
+    };
+    leftKey = sum(left);
+    rightKey = sum(right);
+}
+
+bool TExecute::IsEqual(const std::string& left, const std::string& right) { return left == right; }
+bool TExecute::IsDifferent(const std::string& left, const std::string& right) { return left != right; }
+
+bool TExecute::IsGreater(const std::string& left, const std::string& right) {
+    int64_t a, b;
+    OrderKeys(left, right, a, b);
+    return a > b;
+}
+
+bool TExecute::IsLess(const std::string& left, const std::string& right) {
+    int64_t a, b;
+    OrderKeys(left, right, a, b);
+    return a < b;
+}
+
+// Equal texts answer at once (no box); only different texts are ordered.
+bool TExecute::IsGreaterOrEqual(const std::string& left, const std::string& right) {
+    return IsEqual(left, right) || IsGreater(left, right);
+}
+
+bool TExecute::IsLessOrEqual(const std::string& left, const std::string& right) {
+    return IsEqual(left, right) || IsLess(left, right);
+}

@@ -1,0 +1,254 @@
+// The block statements: for ... next, if ... elseif ... else ... endif, while ... wend,
+// repeat ... until. Each reads the lines after its opening line itself, hands every
+// body line back to the statement dispatcher (so blocks nest), and leaves the caller's
+// index on its closing line. A failed block statement leaves the index on its opening
+// line: the block's lines then run once as ordinary lines.
+
+#include <cstdlib>
+
+#include "platform/Errors.h"
+#include "script/untExecute.h"
+
+namespace {
+
+ForForm CompileForHeader(const std::string& line) {
+    ForForm f;
+    std::string name;
+    std::vector<std::string> args;
+    TExecute::SplitCall(TExecute::StripSpaces(line), name, args);
+    f.accepted = name == "for" && args.size() == 4;
+    if (!f.accepted) return f;
+    f.variable = args[0];   // the loop variable's name is taken as written, not evaluated
+    f.start = CompileExpression(args[1]);
+    f.end = CompileExpression(args[2]);
+    f.step = CompileExpression(args[3]);
+    auto constantOf = [](const CompiledExpr& e, int32_t& out) {
+        if (!e.flat || !e.f.ops.empty()) return false;
+        const CompiledOperand& op = e.f.operands[0];
+        out = op.intValue;
+        return op.kind == CompiledOperand::Kind::Literal && op.literalInt;
+    };
+    f.constant = constantOf(f.start, f.constStart) && constantOf(f.end, f.constEnd) && constantOf(f.step, f.constStep);
+    return f;
+}
+
+} // namespace
+
+// ==== for ================================================================================
+
+// "for (i, 1, 10, 3)" runs the body with i = 1, 4, 7, 10. Start, end and step are
+// evaluated afresh at every pass; the passes run while the pass number minus one does
+// not exceed |end - start| / |step|; the variable is stored before every body line.
+bool TExecute::ExecuteFor(const std::string& line, int32_t& index) {
+    CompiledStatement st = ClassifyLine(line);
+    return RunFor(st, index);
+}
+
+void TExecute::StoreLoopVariable(const ForForm& f, int32_t value) {
+    const uint64_t version = Variables.Version();
+    if (f.version != version) {
+        f.entry = Variables.Find(f.variable);
+        f.version = version;
+    }
+    // Storing the value the variable already holds, under the same spelling, changes nothing.
+    if (f.entry && f.entry->HoldsInt(value)) {
+        f.entry->Respell(f.variable);
+        return;
+    }
+    TVariables::Entry* e = Variables.StoreInt(f.entry, f.variable, value);
+    // A name holding "=" never finds its own entry again (every store appends).
+    f.entry = f.variable.find('=') == std::string::npos ? e : nullptr;
+    f.version = Variables.Version();
+}
+
+bool TExecute::RunFor(CompiledStatement& st, int32_t& index) {
+    if (!st.header) st.header = std::make_unique<ForForm>(CompileForHeader(st.text));
+    const ForForm& f = *st.header;
+    if (!f.accepted) return false;
+
+    int32_t nextLine = index;
+    for (int64_t pass = 1;; ++pass) {
+        int64_t start, end, step;
+        if (f.constant) {
+            start = f.constStart;
+            end = f.constEnd;
+            step = f.constStep;
+        } else {
+            // All three are evaluated first, then converted in order.
+            HeaderValue hs, he, ht;
+            if (!EvalHeaderArg(f.start, hs) || !EvalHeaderArg(f.end, he) || !EvalHeaderArg(f.step, ht)) return false;
+            start = hs.known ? hs.i : ToInteger(hs.v);
+            end = he.known ? he.i : ToInteger(he.v);
+            step = ht.known ? ht.i : ToInteger(ht.v);
+        }
+        // The pass limit is computed before the direction test, so a step of 0 raises.
+        if (step == 0) throw platform::EngineError("Division by zero");
+        const int64_t limit = std::llabs(end - start) / std::llabs(step);
+        if (!((start <= end && step > 0) || (start >= end && step < 0))) return false;
+
+        const int32_t value = static_cast<int32_t>(start + (pass - 1) * step);
+        int32_t k = index + 1;
+        for (;;) {
+            CompiledStatement& body = LineAt(k);
+            if (body.isNext) break;
+            StoreLoopVariable(f, value);
+            Exec(body, k);
+            ++k;
+        }
+        nextLine = k;
+        if (pass > limit) break;   // the next pass number minus one would exceed the limit
+    }
+    index = nextLine;
+    return true;
+}
+
+// ==== if =================================================================================
+
+bool TExecute::ExecuteIf(const std::string& text, int32_t& index) {
+    const auto plan = CompileCondition(text);
+    return RunIf(*plan, index);
+}
+
+bool TExecute::RunIf(const CondPlan& plan, int32_t& index) {
+    bool condition = false;   // a condition that makes no comparison counts as false
+    if (!RunPlan(plan, condition)) return false;
+
+    if (condition) {
+        // The then-part runs up to "endif", "else" or "elseif (" of its own level.
+        int32_t k = index + 1;
+        for (;;) {
+            CompiledStatement& line = LineAt(k);
+            if (line.isEndif) {
+                index = k;
+                return true;
+            }
+            if (line.isElse || line.beginsElseIf) break;
+            Exec(line, k);
+            ++k;
+        }
+        // Skip the other branches: this if's endif is the first at which the endifs
+        // outnumber the "if (" lines met since the branch word by one.
+        CompiledStatement& word = LineAt(k);
+        if (word.endifTarget < 0) {
+            int opens = 0, closes = 0;
+            int32_t j = k + 1;
+            for (;; ++j) {
+                CompiledStatement& line = LineAt(j);
+                if (line.beginsIf) ++opens;
+                else if (line.isEndif && ++closes == opens + 1) break;
+            }
+            word.endifTarget = j;
+        }
+        index = word.endifTarget;
+        return true;
+    }
+
+    // False: the scan for an elseif or else of this if's own level, or its endif, moves
+    // the index on; up to the else part it reads block words only, so its end is kept.
+    int32_t target;
+    const bool cacheable = index >= 0 && static_cast<size_t>(index) < Lines.size();
+    if (cacheable && LineAt(index).elseTarget >= 0) {
+        target = LineAt(index).elseTarget;
+    } else {
+        int opens = 0, closes = 0;
+        for (target = index + 1;; ++target) {
+            CompiledStatement& line = LineAt(target);
+            if (line.isEndif) {
+                if (++closes == opens + 1) break;
+                continue;
+            }
+            if (opens == closes && (line.beginsElseIf || line.isElse)) break;
+            if (line.beginsIf) ++opens;
+        }
+        if (cacheable) LineAt(index).elseTarget = target;
+    }
+    index = target;
+    CompiledStatement& found = LineAt(index);
+    if (found.isEndif) return true;
+    if (found.beginsElseIf) return RunIf(CondOf(found), index);
+
+    // The else part: every line up to this if's endif runs (nested blocks move the index
+    // to their closing line); an "endif" met here closes the if.
+    bool flag = true;
+    for (int32_t k = index + 1;; k = index + 1) {
+        index = k;
+        CompiledStatement& line = LineAt(index);
+        if (line.isEndif) return flag;
+        flag = Exec(line, index);
+    }
+}
+
+// ==== while ==============================================================================
+
+bool TExecute::ExecuteWhile(const std::string& text, int32_t& index) {
+    const auto plan = CompileCondition(text);
+    return RunWhile(*plan, index);
+}
+
+bool TExecute::RunWhile(const CondPlan& plan, int32_t& index) {
+    bool condition = false;
+    if (!RunPlan(plan, condition)) return false;
+
+    if (condition) {
+        int32_t wend;
+        bool ok;
+        for (;;) {
+            int32_t k = index + 1;
+            for (;;) {
+                CompiledStatement& line = LineAt(k);
+                if (line.isWend) break;
+                Exec(line, k);
+                ++k;
+            }
+            wend = k;
+            condition = false;
+            ok = RunPlan(plan, condition);
+            // A condition that cannot be evaluated on a later pass ends the loop as
+            // false does; no loop spins on a failed evaluation.
+            if (!ok || !condition) break;
+        }
+        index = wend;
+        return ok;
+    }
+
+    // False at the start: skip to this loop's wend, counting nested while loops.
+    const bool cacheable = index >= 0 && static_cast<size_t>(index) < Lines.size();
+    if (cacheable && LineAt(index).wendTarget >= 0) {
+        index = LineAt(index).wendTarget;
+        return true;
+    }
+    int opens = 0, closes = 0;
+    int32_t k = index + 1;
+    for (;; ++k) {
+        CompiledStatement& line = LineAt(k);
+        if (line.beginsWhile) ++opens;
+        else if (line.isWend && ++closes == opens + 1) break;
+    }
+    if (cacheable) LineAt(index).wendTarget = k;
+    index = k;
+    return true;
+}
+
+// ==== repeat =============================================================================
+
+bool TExecute::ExecuteRepeat(int32_t& index) { return RunRepeat(index); }
+
+bool TExecute::RunRepeat(int32_t& index) {
+    for (;;) {
+        // The body runs up to the first "until (" line (nested repeats consume their own).
+        int32_t k = index + 1;
+        for (;;) {
+            CompiledStatement& line = LineAt(k);
+            if (line.beginsUntil) break;
+            Exec(line, k);
+            ++k;
+        }
+        bool condition = false;
+        const bool ok = RunPlan(CondOf(LineAt(k)), condition);
+        // An until that cannot be evaluated ends the loop on its line.
+        if (!ok || condition) {
+            index = k;
+            return ok;
+        }
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Script files and event pieces: finding a piece in a script file and running it.
+
+#include <string>
+#include <vector>
+
+class ScriptValue;
+
+// The lines of a script file's content; lines end with CR, LF or CR LF, and a last
+// line without an ending counts.
+std::vector<std::string> SplitScriptLines(const std::string& content);
+
+// Runs every block of the piece `pieceName` found in the script file at `path` (a path
+// of this system), each with a fresh interpreter whose argument is `argument`.
+// TForm1::RunPiece resolves the game's script name and calls this.
+void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument);
+
+// Runs nest (a piece that loads a map runs that map's piece inside itself); a chain of
+// pieces loading each other ends with an error at this depth instead of exhausting
+// the stack.
+constexpr int kMaxNestedRuns = 64;

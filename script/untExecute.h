@@ -1,0 +1,233 @@
+#pragma once
+// The script interpreter: one TExecute runs one piece of event script, the lines
+// between "begin_script" and the first "end_script", one statement per line.
+//
+// The class is split by topic:
+//   script/Statements.cpp    Run, ExecuteStatement, the assignment, the line cache
+//   script/ControlFlow.cpp   ExecuteFor, ExecuteIf, ExecuteWhile, ExecuteRepeat
+//   script/Expressions.cpp   EvaluateExpression, EvaluateOperators, ApplyOperator,
+//                            ResolveOperand, StripSpaces, BackPos
+//   script/Conditions.cpp    EvaluateCondition, EvaluateComparison, FindRelOperator,
+//                            OrderKeys and the six tests
+//   script/Commands.cpp      ExecuteCommand, SplitCall and the twelve commands
+//   script/Functions.cpp     CallFunction, DatePart and the fifteen functions
+//
+// The line index protocol: a statement receives the caller's line index (the position
+// of its line in Lines, counted from 0); a block statement leaves it on the last line
+// of its block ("next", "endif", "wend", "until (...)"), a one-line statement and a
+// failed block statement leave it unchanged; the caller then goes on at index + 1.
+//
+// Errors: a text that must be an integer and is not (ConversionError), a division by
+// zero in a for header and a read past the last line (EngineError) leave the run, and
+// every run it is nested in, as exceptions. Ordinary failures are boolean flags.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/CompiledStatement.h"
+#include "script/ConditionPlan.h"
+#include "script/ScriptValue.h"
+#include "script/Variables.h"
+
+class TExecute {
+public:
+    TExecute();
+    ~TExecute();
+    TExecute(const TExecute&) = delete;
+    TExecute& operator=(const TExecute&) = delete;
+
+    // ---- Fields -------------------------------------------------------------------------
+    TVariables Variables;              // the variables of the current run
+    std::vector<std::string> Lines;    // a copy of the piece's lines (set by Run)
+    ScriptValue ProcArg;               // the event's argument, read as "procarg"
+
+    // ---- Interpreter core ---------------------------------------------------------------
+    // Runs the piece from the line after its "begin_script" line; true when an
+    // "end_script" line ended it, false when there is none to start at or the lines ran out.
+    bool Run(const std::vector<std::string>& piece);
+    // One trimmed line at the caller's index (in and out, see the protocol above).
+    bool ExecuteStatement(const std::string& line, int32_t& index);
+
+    // ---- Control flow -----------------------------------------------------------------
+    bool ExecuteFor(const std::string& line, int32_t& index);
+    bool ExecuteIf(const std::string& text, int32_t& index);
+    bool ExecuteWhile(const std::string& text, int32_t& index);
+    bool ExecuteRepeat(int32_t& index);
+
+    // ---- Commands -----------------------------------------------------------------------
+    // `text` is the line after "call ", trimmed.
+    bool ExecuteCommand(const std::string& text);
+    // "name(a, b, c)" -> name and the argument texts. Without "(" the name is left as it
+    // was and the list is empty.
+    static void SplitCall(const std::string& text, std::string& name, std::vector<std::string>& arguments);
+
+    // ---- Expressions ------------------------------------------------------------------
+    bool EvaluateExpression(const std::string& text, ScriptValue& value);
+    bool EvaluateOperators(const std::string& text, ScriptValue& value);
+    // Raises on a bad integer operand or a division by zero.
+    static ScriptValue ApplyOperator(const ScriptValue& left, const ScriptValue& right, char op);
+    // Writes the operand's value into `slot`, or leaves it when the operand names nothing.
+    void ResolveOperand(const std::string& text, ScriptValue& slot);
+    static std::string StripSpaces(const std::string& text);
+    // Greatest 1-based position not after `start` holding `c`, or 0.
+    static int BackPos(const std::string& text, char c, int start);
+
+    // ---- Conditions -------------------------------------------------------------------
+    enum class GroupKind { Comparison, Expression };
+    // Writes `result` at the first comparison and updates it at later ones; a condition
+    // in which no comparison is made leaves it as it was.
+    bool EvaluateCondition(const std::string& text, bool& result);
+    // A comparison's value is a boolean; an expression's is its value.
+    bool EvaluateComparison(const std::string& text, ScriptValue& value, GroupKind& kind);
+    // Index in "==" ">>" "<<" ">=" "<=" "<>" of the first operator of that list found in
+    // the text (-1 for none), and its 1-based position.
+    static int FindRelOperator(const std::string& text, int& position);
+    // Shows the comparison box, then keys: both integers, or both sums of codes.
+    void OrderKeys(const std::string& left, const std::string& right, int64_t& leftKey, int64_t& rightKey);
+    static bool IsEqual(const std::string& left, const std::string& right);
+    static bool IsDifferent(const std::string& left, const std::string& right);
+    bool IsGreater(const std::string& left, const std::string& right);
+    bool IsLess(const std::string& left, const std::string& right);
+    bool IsGreaterOrEqual(const std::string& left, const std::string& right);
+    bool IsLessOrEqual(const std::string& left, const std::string& right);
+
+    // ---- Functions ----------------------------------------------------------------------
+    bool CallFunction(const std::string& text, ScriptValue& value);
+    // 0 year, 1 month, 2 day of today's local date.
+    static uint16_t DatePart(int which);
+
+    // ---- Limits -------------------------------------------------------------------------
+    // Evaluations nest (a sprite index, a function argument, a sub-condition); deeper
+    // than this an evaluation fails.
+    static constexpr int kMaxEvalDepth = 64;
+    // A rewritten text longer than this fails its evaluation.
+    static constexpr size_t kMaxRewriteLength = 16u << 20;
+    // Rewriting steps allowed beyond the number of ")" the text starts with: a value
+    // that brings new parentheses into the text cannot make it rewrite for ever.
+    static constexpr int kSpareRewriteSteps = 4096;
+
+private:
+    // An operand's text during a flat evaluation: where it is (a literal, a variable's
+    // value or a text of its own) and its integer reading when known.
+    struct OperandView {
+        const char* data = "";                       // the text, unless `lazy`
+        size_t size = 0;
+        bool lazy = false;                           // the text is entry->Value(), not fetched yet
+        int8_t intState = 0;                         // 1 valid, -1 not an integer, 0 not read yet
+        int32_t intValue = 0;
+        const TVariables::Entry* entry = nullptr;    // the variable whose value this is
+        std::string own;                             // a sprite field, the map title, procarg
+    };
+    // The result of a fold before it becomes a value: still the first operand's text
+    // (its view), an integer, or a text of its own.
+    struct FoldOut {
+        enum class Kind : uint8_t { First, Int, Text };
+        Kind kind = Kind::First;
+        int32_t i = 0;
+        std::string text;
+    };
+    // A for header's value: its integer when known without conversion, else the value.
+    struct HeaderValue {
+        bool known = false;
+        int32_t i = 0;
+        ScriptValue v;
+    };
+    // One side of a comparison.
+    struct SideValue {
+        bool isInt = false;        // the text is exactly the decimal text of i
+        int32_t i = 0;
+        std::string_view text;     // the text (for isInt, written out on demand)
+        std::string storage;
+    };
+    struct CondState;
+    struct DepthGuard;
+
+    // Lines
+    CompiledStatement& LineAt(int32_t index) {
+        if (index >= 0 && static_cast<size_t>(index) < lineReady_.size() && lineReady_[static_cast<size_t>(index)] &&
+            lineReady_.size() == Lines.size())
+            return lineCache_[static_cast<size_t>(index)];
+        return LineAtSlow(index);
+    }
+    CompiledStatement& LineAtSlow(int32_t index);
+    void ResetLineCache();
+    bool Exec(CompiledStatement& st, int32_t& index);
+    bool RunAssign(CompiledStatement& st);
+    bool RunCommand(CompiledStatement& st);
+    bool RunFor(CompiledStatement& st, int32_t& index);
+    bool RunIf(const CondPlan& plan, int32_t& index);
+    bool RunWhile(const CondPlan& plan, int32_t& index);
+    bool RunRepeat(int32_t& index);
+    const CondPlan& CondOf(CompiledStatement& st);
+    void StoreLoopVariable(const ForForm& form, int32_t value);
+
+    // Expressions
+    bool EvalCompiled(const CompiledExpr& e, ScriptValue& value);
+    bool EvaluateFlat(const FlatExpr& f, ScriptValue& value);
+    bool Rewrite(std::string s, ScriptValue& value);
+    bool ResolveInto(const std::string& text, ScriptValue& slot);
+    bool ResolveView(const CompiledOperand& op, OperandView& view, const OperandView* previous);
+    // The strict integer reading of an operand's text, read once.
+    static bool ViewInt(OperandView& v, int32_t& out) {
+        if (v.intState == 0) {
+            if (v.entry) v.intState = v.entry->ReadInt(v.intValue) ? 1 : -1;
+            else ReadViewInt(v);
+        }
+        out = v.intValue;
+        return v.intState > 0;
+    }
+    static void ReadViewInt(OperandView& v);
+    static std::string_view ViewText(OperandView& v);
+    bool FoldHere(const FlatExpr& f, FoldOut& out);
+    bool FoldCore(std::vector<OperandView>& views, const std::string& ops, FoldOut& out);
+    static void EmitValue(OperandView& first, FoldOut& out, ScriptValue& value);
+    bool EvalText(const CompiledExpr& e, std::string& storage, std::string_view& text);
+    bool EvalSide(const CompiledExpr& e, SideValue& side);
+    static std::string_view SideText(SideValue& side);
+    bool EvalHeaderArg(const CompiledExpr& e, HeaderValue& hv);
+    void StoreFold(const AssignForm& form, FoldOut& out);
+    TVariables::Entry* FindCached(const CompiledOperand& op);
+    bool AppendInPlace(const AssignForm& form);
+
+    // Conditions
+    bool RunPlan(const CondPlan& plan, bool& result);
+    bool ConditionLoop(std::string s, bool& result, CondState& state);
+    void ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state);
+    bool Compare(int relOp, std::string_view left, std::string_view right);
+    bool Compare(int relOp, SideValue& left, SideValue& right);
+
+    std::vector<CompiledStatement> lineCache_;
+    std::vector<uint8_t> lineReady_;
+    int depth_ = 0;
+    // Operand views of the flat evaluations in progress, one list per nesting level.
+    std::vector<std::vector<OperandView>> viewPool_;
+};
+
+// ---- Shared by the script files ------------------------------------------------------
+
+// Thrown when evaluations nest deeper than kMaxEvalDepth; the outermost evaluation
+// catches it and fails.
+struct EvalDepthExceeded {};
+
+// Counts one level of evaluation for as long as it lives.
+struct TExecute::DepthGuard {
+    TExecute& ex;
+    explicit DepthGuard(TExecute& e) : ex(e) {
+        if (ex.depth_ >= kMaxEvalDepth) throw EvalDepthExceeded{};
+        ++ex.depth_;
+    }
+    ~DepthGuard() { --ex.depth_; }
+};
+
+// Compiles an expression text (as EvaluateExpression receives it).
+CompiledExpr CompileExpression(const std::string& text);
+// Compiles a condition text (as EvaluateCondition receives it).
+std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth = 0);
+// The group the condition rewriting takes next in `s`.
+CondGroup FindConditionGroup(const std::string& s);
+// Trims characters of code 0..32 at both ends.
+std::string TrimLine(const std::string& s);
+bool StartsWith(const std::string& s, const char* prefix);

@@ -1,0 +1,154 @@
+// Start-up of whole game folders, run headless through the engine binary.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "engine/GameFolder.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+namespace {
+
+// A fresh copy of the kit's starter game.
+std::string NewGame(const std::string& name) {
+    const std::string dir = FreshDir(name) + "/game";
+    const RunResult r = testsupport::Run(Quote(ToolBinary()) + " new-game " + Quote(dir));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return dir;
+}
+
+RunResult Play(const std::string& game, const std::string& options = "--frames 2") {
+    return testsupport::Run(Quote(EngineBinary()) + " --headless " + options + " --dump-state - " + Quote(game));
+}
+
+// Lines of standard output that report a box.
+std::vector<std::string> Boxes(const std::string& out) {
+    std::vector<std::string> boxes;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("{\"box\"", 0) == 0) boxes.push_back(line);
+    return boxes;
+}
+
+std::string StateLine(const std::string& out) {
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("{\"Caption\"", 0) == 0) return line;
+    return "";
+}
+
+} // namespace
+
+TEST(Startup, StarterGameStartsWithoutAnyBox) {
+    const std::string game = NewGame("starter");
+    const RunResult r = Play(game);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(Boxes(r.Out).empty()) << r.Out;
+    const std::string state = StateLine(r.Out);
+    EXPECT_NE(state.find("\"Caption\": \"Tolvek Engine v1.0\""), std::string::npos);
+    EXPECT_NE(state.find("\"FrameTimerEnabled\": true"), std::string::npos);
+    EXPECT_NE(state.find("\"CurrentMap\": \"map.txt\""), std::string::npos);
+}
+
+// Each broken game shows one error box naming what failed, and no frame ever runs.
+TEST(Startup, FailuresEndStartUpAndLeaveTheFrameTimerOff) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> breakIt;
+        const char* boxText;   // a part of the error box's text
+    };
+    const std::vector<Case> cases = {
+        {"no-tileset", [](const std::string& g) { fs::remove(g + "/graf.dxg"); }, "graf.dxg"},
+        {"no-sheet", [](const std::string& g) { fs::remove(g + "/sprite/player.bmp"); }, "player.bmp"},
+        // Without image.txt the tile size is missing too, which ends start-up first.
+        {"no-image-txt", [](const std::string& g) { fs::remove(g + "/image.txt"); }, "TileSize in image.txt"},
+        {"no-sheet-name",
+         [](const std::string& g) {
+             std::string ini = ReadFile(g + "/image.txt");
+             WriteFile(g + "/image.txt", std::regex_replace(ini, std::regex("Name1=player.bmp"), ""));
+         },
+         "sprite"},
+        {"tilesize-0",
+         [](const std::string& g) {
+             std::string ini = ReadFile(g + "/image.txt");
+             ini = std::regex_replace(ini, std::regex("TileSize=16"), "TileSize=0");
+             WriteFile(g + "/image.txt", ini);
+         },
+         "TileSize in image.txt must be between 1 and 255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string game = NewGame(c.name);
+        c.breakIt(game);
+        const RunResult r = Play(game, "--frames 40");
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        const auto boxes = Boxes(r.Out);
+        ASSERT_EQ(boxes.size(), 1u) << r.Out;
+        EXPECT_NE(boxes[0].find("\"box\": \"error\""), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.boxText), std::string::npos) << boxes[0];
+        const std::string state = StateLine(r.Out);
+        EXPECT_NE(state.find("\"FrameTimerEnabled\": false"), std::string::npos);
+        // The timers still tick: the animation tick has set the caption by 500 ms.
+        EXPECT_NE(state.find("\"Caption\": \"Tolvek Engine v1.0 - "), std::string::npos) << state;
+    }
+}
+
+TEST(Startup, MissingFirstMapShowsTheWarningAndFramesRun) {
+    const std::string game = NewGame("no-map");
+    fs::remove(game + "/maps/map.txt");
+    const RunResult r = Play(game);
+    const auto boxes = Boxes(r.Out);
+    ASSERT_EQ(boxes.size(), 1u) << r.Out;
+    EXPECT_EQ(boxes[0],
+              "{\"box\": \"map\", \"title\": \"Warning\", \"text\": \"Ooops!,\\r\\nThere is no map file serving "
+              "for your direction.\\r\\nEither reinstall game or contact level designer...\"}");
+    EXPECT_NE(StateLine(r.Out).find("\"FrameTimerEnabled\": true"), std::string::npos);
+}
+
+TEST(Startup, CaptionShowsTheFrameRateFromTheFirstFullSecond) {
+    const std::string game = NewGame("caption");
+    const RunResult r = Play(game, "--frames 120");
+    EXPECT_NE(StateLine(r.Out).find("\"Caption\": \"Tolvek Engine v1.0 - 60\""), std::string::npos);
+}
+
+TEST(Startup, BadCommandLinesAndInputFilesExitWithTwo) {
+    const std::string dir = FreshDir("badinput");
+    WriteFile(dir + "/in.txt", "# walk\n1 right\n5 left jump\n");
+    const RunResult bad = testsupport::Run(Quote(EngineBinary()) + " --headless --input " + Quote(dir + "/in.txt") + " " + dir);
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_NE(bad.Err.find("line 3"), std::string::npos) << bad.Err;
+    EXPECT_EQ(testsupport::Run(Quote(EngineBinary()) + " --frames x").ExitCode, 2);
+    EXPECT_EQ(testsupport::Run(Quote(EngineBinary()) + " --bogus").ExitCode, 2);
+}
+
+TEST(Startup, ScreenshotIsTheFieldAsPng) {
+    const std::string game = NewGame("shot");
+    const std::string png = FreshDir("shot-out") + "/field.png";
+    const RunResult r = Play(game, "--frames 3 --screenshot " + Quote(png));
+    ASSERT_EQ(r.ExitCode, 0);
+    const std::string bytes = ReadFile(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    // Width and height (big-endian at 16 and 20): TileSize 16 gives a 320-pixel field.
+    const auto be32 = [&](size_t at) {
+        return (uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+               uint8_t(bytes[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 320);
+    EXPECT_EQ(be32(20), 320);
+}
+
+TEST(GameFolder, DataDirRules) {
+    EXPECT_EQ(BuildDataDir("/opt/tolvek/", "", false), "/opt/tolvek/main/");
+    EXPECT_EQ(BuildDataDir("/opt/tolvek/", "episode2", true), "/opt/tolvek/episode2/");
+    EXPECT_EQ(BuildDataDir("/opt/tolvek/", "episode2\\", true), "/opt/tolvek/episode2\\");
+    // An absolute folder is used as it is.
+    EXPECT_EQ(BuildDataDir("/opt/tolvek/", "/home/me/game", true), "/home/me/game/");
+}
