@@ -5,13 +5,19 @@
 PACKAGES := build-essential cmake pkg-config \
 	libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wine \
 	libgtest-dev libgmock-dev libbenchmark-dev \
-	xvfb xauth xdotool x11-apps lua5.4 valgrind sox libmp3lame0
+	xvfb xauth xdotool x11-apps lua5.4 valgrind heaptrack sox lame libmp3lame0 \
+	zlib1g-dev tiled clang-14 libclang-rt-14-dev
 
 BUILD ?= build
+# The same sources with AddressSanitizer and UndefinedBehaviorSanitizer.
+SAN_BUILD ?= build-asan
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
 JOBS  ?= $(shell nproc)
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build build-sanitize run test test-plain test-sanitize bench clean
 
 all: build
 
@@ -31,11 +37,20 @@ build: deps
 run: build
 	$(BUILD)/tolvek
 
-test: build
+test: test-plain test-sanitize
+
+test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+build-sanitize: deps
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEK_SANITIZE=ON -DTOLVEK_BENCH=OFF
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+
+test-sanitize: build-sanitize
+	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)

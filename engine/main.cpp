@@ -24,7 +24,12 @@ const char* const kUsage =
     "  --screenshot FILE  the back buffer as PNG when the window closes\n"
     "  --dump-state FILE  the world state as JSON when the window closes (\"-\": standard output)\n"
     "  --seed N           headless: the clock's time of day at start in ms\n"
-    "  --codepage N       the code page of the game's texts (default 1254)\n";
+    "  --codepage N       the code page of the game's texts (default 1254)\n"
+    "  --scale N          window: draw the window N times its size (default: as large as fits)\n"
+    "  --fullscreen       window: start in full screen (F11 or Alt+Enter toggles it)\n"
+    "  --mute             play without sound\n"
+    "  --help             this text\n"
+    "In the window, F12 saves a numbered screenshot of the play field.\n";
 
 [[noreturn]] void Fail(const std::string& message) {
     std::cerr << "tolvek: " << message << "\n" << kUsage;
@@ -65,6 +70,9 @@ int main(int argc, char** argv) {
         else if (arg == "--dump-state") options.DumpStateFile = value();
         else if (arg == "--seed") options.Seed = static_cast<uint32_t>(ParseNumber(arg, value(), 0, 4294967295L));
         else if (arg == "--codepage") options.CodePage = static_cast<int>(ParseNumber(arg, value(), 0, 65535));
+        else if (arg == "--scale") options.Scale = static_cast<int>(ParseNumber(arg, value(), 1, 16));
+        else if (arg == "--fullscreen") options.Fullscreen = true;
+        else if (arg == "--mute") options.Mute = true;
         else if (arg == "--help") {
             std::cout << kUsage;
             return 0;
@@ -72,8 +80,17 @@ int main(int argc, char** argv) {
             Fail("unknown option " + arg);
     }
     if (!platform::SetCodePage(options.CodePage)) Fail("unknown code page " + std::to_string(options.CodePage));
-    // Headless runs are silent unless the environment names an audio driver.
-    if (options.Headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Headless runs are silent unless the environment names an audio driver; a muted
+    // game plays into the silent driver whatever the environment says.
+    if (options.Mute) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    else if (options.Headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    DataDir = BuildDataDir(platform::ExecutableDir(), gameFolder, hasGameFolder);
+    if (!platform::DirectoryExists(DataDir)) {
+        std::cerr << "tolvek: there is no game folder at " << DataDir << "\n"
+                  << "Name a game folder (tolvek path/to/game) or run the bundled game with `make run`.\n";
+        return 2;
+    }
 
     std::unique_ptr<platform::Backend> backend;
     try {
@@ -85,7 +102,6 @@ int main(int argc, char** argv) {
 
     TForm1 form(*backend);
     Form1 = &form;
-    DataDir = BuildDataDir(platform::ExecutableDir(), gameFolder, hasGameFolder);
     backend->SetCaption(form.Caption);
     backend->SetFrameTimer(&form.DXTimer1);
     backend->OnClose = [&] {

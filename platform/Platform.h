@@ -43,6 +43,9 @@ struct Options {
     std::string DumpStateFile;       // headless: world state as JSON at the end ("-": stdout)
     uint32_t Seed = 0;               // headless: time of day at start, in ms
     int CodePage = 1254;
+    int Scale = 0;                   // window: whole-number zoom of the client area (0: fit the screen)
+    bool Fullscreen = false;         // window: start in full screen
+    bool Mute = false;               // no sound is heard; every audio call still works
 };
 
 struct LocalDateTime {

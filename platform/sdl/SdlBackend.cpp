@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/Errors.h"
 #include "platform/Log.h"
@@ -40,6 +42,8 @@ struct SdlBackend::Impl {
 
 SdlBackend::SdlBackend(const Options& options) : impl_(std::make_unique<Impl>()), options_(options) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Scaled pixels stay crisp: nearest-neighbour sampling, whole-number factors.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw EngineError(std::string("Cannot open a window: ") + SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
@@ -70,8 +74,12 @@ void SdlBackend::OpenWindow(int clientWidth, int clientHeight, int field) {
     field_ = field;
     if (field > 0) backBuffer_.SetSize(field, field);
     const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
-    SDL_SetWindowSize(impl_->window, w, h);
+    const int scale = WindowScale(w, h);
+    SDL_SetWindowSize(impl_->window, w * scale, h * scale);
     SDL_SetWindowPosition(impl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_RenderSetLogicalSize(impl_->renderer, w, h);
+    SDL_RenderSetIntegerScale(impl_->renderer, SDL_TRUE);
+    if (options_.Fullscreen) SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_.SetSize(w, h);
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);
     impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -80,6 +88,52 @@ void SdlBackend::OpenWindow(int clientWidth, int clientHeight, int field) {
     SDL_ShowWindow(impl_->window);
     SDL_RaiseWindow(impl_->window);
     Present();
+}
+
+int SdlBackend::WindowScale(int w, int h) const {
+    if (options_.Scale > 0) return options_.Scale;
+    // As large as fits in nine tenths of the screen, by whole numbers.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
+    const int s = std::min(usable.w * 9 / 10 / w, usable.h * 9 / 10 / h);
+    return std::clamp(s, 1, 8);
+}
+
+void SdlBackend::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Present();
+}
+
+void SdlBackend::SaveScreenshot() {
+    if (backBuffer_.Empty()) return;
+    // The first free number in the current folder: tolvek-0001.png, tolvek-0002.png ...
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tolvek-%04d.png", n);
+        if (std::filesystem::exists(name)) continue;
+        try {
+            backBuffer_.SaveToPng(name);
+            LogInfo("screenshot saved to " + (std::filesystem::current_path() / name).string());
+        } catch (const std::exception& e) {
+            LogWarning(e.what());
+        }
+        return;
+    }
+}
+
+// Keys of the window itself; none of them is a game key.
+bool SdlBackend::HandleWindowKey(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode k = key.keysym.sym;
+    if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT))) {
+        if (!key.repeat) ToggleFullscreen();
+        return true;
+    }
+    if (k == SDLK_F12) {
+        if (!key.repeat) SaveScreenshot();
+        return true;
+    }
+    return false;
 }
 
 void SdlBackend::SetCaption(const std::string& caption) {
@@ -160,6 +214,7 @@ void SdlBackend::MessageBox(BoxKind kind, const std::string& title, const std::s
                 return;
             }
             if (e.type == SDL_KEYDOWN) {
+                if (HandleWindowKey(e.key)) continue;
                 const SDL_Keycode k = e.key.keysym.sym;
                 if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE) done = true;
             }
@@ -273,6 +328,7 @@ void SdlBackend::Pump(bool allowFrame) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) quit_ = true;
+        if (e.type == SDL_KEYDOWN) HandleWindowKey(e.key);
         if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;

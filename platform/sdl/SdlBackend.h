@@ -10,6 +10,8 @@
 
 #include "platform/Platform.h"
 
+struct SDL_KeyboardEvent;
+
 namespace platform {
 
 class SdlBackend : public Backend {
@@ -42,6 +44,10 @@ private:
     void Pump(bool allowFrame);
     void Present();
     void FireTimer(Timer* t);
+    int WindowScale(int w, int h) const;
+    void ToggleFullscreen();
+    void SaveScreenshot();
+    bool HandleWindowKey(const SDL_KeyboardEvent& key);
 
     std::unique_ptr<Impl> impl_;
     Options options_;

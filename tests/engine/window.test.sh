@@ -12,6 +12,7 @@ xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
+cd "$work"
 SDL_AUDIODRIVER=dummy "$build/tolvek" --dump-state "$work/state.json" --screenshot "$work/field.png" \
     "$build/main" >"$work/out.txt" 2>"$work/err.txt" &
 engine=$!
@@ -32,6 +33,11 @@ sleep 1
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xwd -root -silent -display "$display" >"$work/screen.xwd"
 [ -s "$work/screen.xwd" ] || { echo "no screenshot"; exit 1; }
+
+# F12 saves a numbered screenshot in the current folder.
+xdotool key F12
+for _ in $(seq 30); do [ -s "$work/tolvek-0001.png" ] && break; sleep 0.1; done
+[ -s "$work/tolvek-0001.png" ] || { echo "F12 saved no screenshot"; cat "$work/err.txt"; exit 1; }
 
 # Hold the right arrow for a while: the player walks right.
 xdotool keydown Right; sleep 0.8; xdotool keyup Right
