@@ -9,6 +9,13 @@
 #include "platform/Errors.h"
 #include "script/untExecute.h"
 
+#ifdef TOLVEK_FUZZ_BUDGET
+void ChargeStatementBudget();   // script/Statements.cpp: fuzz builds spend it per loop pass
+#define CHARGE_LOOP_PASS() ChargeStatementBudget()
+#else
+#define CHARGE_LOOP_PASS() ((void)0)
+#endif
+
 namespace {
 
 ForForm CompileForHeader(const std::string& line) {
@@ -68,6 +75,7 @@ bool TExecute::RunFor(CompiledStatement& st, int32_t& index) {
 
     int32_t nextLine = index;
     for (int64_t pass = 1;; ++pass) {
+        CHARGE_LOOP_PASS();
         int64_t start, end, step;
         if (f.constant) {
             start = f.constStart;
@@ -193,6 +201,7 @@ bool TExecute::RunWhile(const CondPlan& plan, int32_t& index) {
         int32_t wend;
         bool ok;
         for (;;) {
+            CHARGE_LOOP_PASS();
             int32_t k = index + 1;
             for (;;) {
                 CompiledStatement& line = LineAt(k);
@@ -235,6 +244,7 @@ bool TExecute::ExecuteRepeat(int32_t& index) { return RunRepeat(index); }
 
 bool TExecute::RunRepeat(int32_t& index) {
     for (;;) {
+        CHARGE_LOOP_PASS();
         // The body runs up to the first "until (" line (nested repeats consume their own).
         int32_t k = index + 1;
         for (;;) {

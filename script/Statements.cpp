@@ -7,6 +7,16 @@
 #include "platform/Text.h"
 #include "script/untExecute.h"
 
+#ifdef TOLVEK_FUZZ_BUDGET
+// Fuzz builds only: a fuzzed script may loop for ever by the language's rules, so each
+// statement and loop pass spends one unit; the harness sets the budget (negative: none).
+long long FuzzStatementBudget = -1;
+void ChargeStatementBudget() {
+    if (FuzzStatementBudget == 0) throw platform::EngineError("Statement budget exhausted");
+    if (FuzzStatementBudget > 0) --FuzzStatementBudget;
+}
+#endif
+
 // ==== Compiled lines =====================================================================
 
 CompiledStatement::CompiledStatement() = default;
@@ -123,6 +133,9 @@ bool TExecute::ExecuteStatement(const std::string& line, int32_t& index) {
 
 bool TExecute::Exec(CompiledStatement& st, int32_t& index) {
     using Kind = CompiledStatement::Kind;
+#ifdef TOLVEK_FUZZ_BUDGET
+    ChargeStatementBudget();
+#endif
     switch (st.kind) {
     case Kind::Empty: return false;      // as an assignment of nothing to nothing: no effect
     case Kind::Comment: return true;     // "#" as the first character

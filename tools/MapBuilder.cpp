@@ -64,6 +64,18 @@ void MapBuilder::OpenEastExit(int row) {
     eastExits_.push_back(row);
 }
 
+void MapBuilder::OpenSouthExit(int column) {
+    // The step below row 19 reads the next column's top cells, so the last column has none.
+    CheckCell(column + 1, kFieldCells - 1);
+    southExits_.push_back(column);
+}
+
+void MapBuilder::OpenNorthExit(int column) {
+    // The step above row 0 reads the previous column's bottom cell.
+    CheckCell(column - 1, 0);
+    northExits_.push_back(column);
+}
+
 TMapBlock MapBuilder::Build() const {
     TMapBlock b = block_;
     for (int c = 0; c < kFieldCells; ++c)
@@ -77,6 +89,19 @@ TMapBlock MapBuilder::Build() const {
             b.Bytes[TMapBlock::SpellGridOffset + Cell(c, r)] = spell_[Cell(c, r)] ? 1 : 0;
         }
     for (int row : eastExits_) b.Bytes[TMapBlock::VerticalGridOffset + Cell(0, row)] = 1;
+    const int last = kFieldCells - 1;
+    for (int c : southExits_) {
+        // Row 20 of this column is cell (c + 1, 0) of the grids, row 21 is (c + 1, 1).
+        b.Bytes[TMapBlock::VerticalGridOffset + Cell(c, last)] = 1;
+        b.Bytes[TMapBlock::WalkGridOffset + Cell(c + 1, 0)] = 1;
+        b.Bytes[TMapBlock::WalkGridOffset + Cell(c + 1, 1)] = 1;
+        b.Bytes[TMapBlock::VerticalGridOffset + Cell(c + 1, 0)] = 1;
+    }
+    for (int c : northExits_) {
+        // Row -1 of this column is cell (c - 1, 19) of the grids.
+        b.Bytes[TMapBlock::WalkGridOffset + Cell(c - 1, last)] = 1;
+        b.Bytes[TMapBlock::VerticalGridOffset + Cell(c - 1, last)] = 1;
+    }
     return b;
 }
 

@@ -31,6 +31,17 @@ public:
     // crossed. The step out of the field tests the walk grid one column to the right
     // of column 19, which is the vertical grid's byte of cell (0, row).
     void OpenEastExit(int row);
+    // Lets the player step out past row 19 in this column, where the south link is
+    // crossed. Crossing south takes two steps below the field (the crossing test wants
+    // the player more than ten pixels beyond it), and those steps read the grids of the
+    // next column: the walk bytes of cells (column + 1, 0) and (column + 1, 1) and the
+    // vertical byte of (column + 1, 0) are set as well. Keep those two top cells out of
+    // reach (under the border trees): from them the player could leave northwards.
+    void OpenSouthExit(int column);
+    // Lets the player step out above row 0 in this column, where the north link is
+    // crossed. The step above the field reads the walk and vertical bytes of cell
+    // (column - 1, 19); both are set. Keep that bottom cell out of reach.
+    void OpenNorthExit(int column);
 
     // The 6080 bytes of the map file.
     TMapBlock Build() const;
@@ -40,6 +51,8 @@ private:
     std::array<bool, kFieldCells * kFieldCells> walkable_{};
     std::array<bool, kFieldCells * kFieldCells> spell_{};
     std::vector<int> eastExits_;
+    std::vector<int> southExits_;
+    std::vector<int> northExits_;
 };
 
 } // namespace tools

@@ -4,6 +4,9 @@
 #include <exception>
 #include <string>
 
+#include "tools/KitCommands.h"
+#include "tools/BundledGame.h"
+#include "tools/Check.h"
 #include "tools/RunScript.h"
 #include "tools/ToolCommand.h"
 
@@ -23,15 +26,46 @@ const char* Usage() {
            "  new-game DIR\n"
            "      Writes a small, complete game into DIR (created when missing; it must\n"
            "      be empty), with pictures, sound, maps and scripts drawn by the kit.\n"
+           "  make-bundled-game DIR\n"
+           "      Writes the bundled game, Willowbrook, into DIR (its music is rendered\n"
+           "      by the build from tools/music/make-music.sh).\n"
            "  run-script FILE [PIECE]\n"
            "      Runs a piece (default onEnter) of a script file without a window and\n"
-           "      prints every message box it shows.\n";
+           "      prints every message box it shows.\n"
+           "  map-dump MAP\n"
+           "      Prints a map file in its text form (layers, grids, links, title).\n"
+           "  map-build TEXT OUT\n"
+           "      Turns the text form back into a map file, byte for byte.\n"
+           "  map-export-tmx MAP OUT.tmx --tileset TSX\n"
+           "      Writes a map as a Tiled map using the tileset TSX from tiles-export.\n"
+           "  map-import-tmx IN.tmx OUT\n"
+           "      Turns a Tiled map back into a map file.\n"
+           "  tiles-export GAMEDIR OUT.tsx\n"
+           "      Writes a game's tiles and animated tiles as a Tiled tileset (OUT.tsx and\n"
+           "      a PNG picture) and the grid tileset tolvek-grids.tsx beside it.\n"
+           "  list SET\n"
+           "      Lists the pictures of a tile set or the sounds of a sound set.\n"
+           "  unpack SET DIR\n"
+           "      Writes each entry of a set into DIR as 0000.bmp ... or 0000.wav ...\n"
+           "  check GAMEDIR\n"
+           "      Reports, as file:line: message, what would go wrong when the game runs\n"
+           "      (missing files, small pictures, bad maps, script mistakes). Exit 1 on\n"
+           "      errors, 0 when only warnings or nothing were found.\n";
 }
 
 int RunCommand(const std::string& name, const tools::Arguments& args) {
     if (name == "pack-tiles") return tools::PackTilesCommand(args);
     if (name == "pack-sounds") return tools::PackSoundsCommand(args);
     if (name == "new-game") return tools::NewGameCommand(args);
+    if (name == "make-bundled-game") return tools::MakeBundledGameCommand(args);
+    if (name == "map-dump") return tools::MapDumpCommand(args);
+    if (name == "map-build") return tools::MapBuildCommand(args);
+    if (name == "map-export-tmx") return tools::MapExportTmxCommand(args);
+    if (name == "map-import-tmx") return tools::MapImportTmxCommand(args);
+    if (name == "tiles-export") return tools::TilesExportCommand(args);
+    if (name == "list") return tools::ListCommand(args);
+    if (name == "unpack") return tools::UnpackCommand(args);
+    if (name == "check") return tools::CheckCommand(args);
     std::fprintf(stderr, "tolvek-tool: unknown command '%s'\n\n%s", name.c_str(), Usage());
     return 2;
 }

@@ -78,7 +78,7 @@ TEST_F(ScriptExpressions, EvaluatesByTheLanguagesRules) {
         // parentheses are found without regard to quotes
         {"\"a)b\"", false, "", Kind::Empty},
         {"\"x (1+2)\"", true, "x 3", Kind::Text},
-        {"(1+2", true, "", Kind::Text},
+        {"(1+2", false, "", Kind::Text},
         {"1+2)", false, "", Kind::Empty},
         // calls: the name runs back to a name stop, so a "(" after a comma is a call
         {"StrLen(\"abc\")+1", true, "4", Kind::Integer},
@@ -164,7 +164,8 @@ TEST_F(ScriptExpressions, EveryRewritingEnds) {
     for (int i = 0; i < 300; ++i) sub += "((x==5)&&";
     sub += "(x==5)" + std::string(300, ')');
     EXPECT_FALSE(ex->EvaluateCondition(sub, result));   // sub-conditions nest: too deep
-    EXPECT_TRUE(RunLines({"if " + sub, "r = 1", "endif"}) || true);
+    RunLines({"x = 5", "if " + sub, "r = 1", "endif"});
+    EXPECT_EQ(Var("r"), "1");   // the failed if ran its lines as ordinary lines
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 class ScriptFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Time and date texts follow LC_TIME; the tests read them in the C locale.
+        setenv("LC_ALL", "C", 1);
         options.Headless = true;
         backend = std::make_unique<platform::HeadlessBackend>(options);
         backend->SetBoxOutput(nullptr);
@@ -61,11 +64,12 @@ protected:
 
     std::string Var(const std::string& name) { return ex->Variables.Value(name); }
 
-    // The texts of the boxes shown so far, "kind:title:text".
-    std::vector<std::string> Boxes() const {
+    // The texts of the boxes shown so far (from the `from`-th on), "kind:title:text".
+    std::vector<std::string> Boxes(size_t from = 0) const {
         std::vector<std::string> out;
-        for (const auto& b : backend->Boxes())
-            out.push_back(std::string(platform::BoxKindName(b.Kind)) + ":" + b.Title + ":" + b.Text);
+        const auto& boxes = backend->Boxes();
+        for (size_t i = from; i < boxes.size(); ++i)
+            out.push_back(std::string(platform::BoxKindName(boxes[i].Kind)) + ":" + boxes[i].Title + ":" + boxes[i].Text);
         return out;
     }
 

@@ -1,0 +1,92 @@
+// The bundled game (build/main) played headless along a route that crosses every link
+// of its four maps, both ways: it must show no box, end where the route ends, and play
+// each map's music.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using testsupport::Quote;
+
+struct Outcome {
+    testsupport::RunResult Run;
+    std::string State;   // the --dump-state JSON
+};
+
+Outcome Play(int frames) {
+    const std::string dir = testsupport::FreshDir("bundled-game");
+    const std::string state = dir + "/state.json";
+    const std::string route = testsupport::TestsDir() + "/engine/bundled/round-trip.txt";
+    const std::string cmd = "cd " + Quote(dir) + " && " + Quote(testsupport::EngineBinary()) +
+                            " --headless --mute --seed 1000 --frames " + std::to_string(frames) + " --input " +
+                            Quote(route) + " --dump-state " + Quote(state) + " " +
+                            Quote(testsupport::BuildDir() + "/main");
+    Outcome o;
+    o.Run = testsupport::Run(cmd);
+    o.State = testsupport::ReadFile(state);
+    return o;
+}
+
+std::string Field(const std::string& json, const std::string& name) {
+    std::smatch m;
+    const std::regex re("\"" + name + "\": (\"[^\"]*\"|-?[0-9]+)");
+    return std::regex_search(json, m, re) ? m[1].str() : "";
+}
+
+// The fields of sprite n (numbered from 1) in the state dump.
+std::string SpriteJson(const std::string& json, int n) {
+    size_t at = json.find("\"Sprites\": [");
+    for (int k = 0; k < n && at != std::string::npos; ++k) at = json.find("{\"Name\"", at + 1);
+    if (at == std::string::npos) return "";
+    return json.substr(at, json.find('}', at) - at + 1);
+}
+
+void ExpectCalm(const Outcome& o) {
+    EXPECT_EQ(o.Run.ExitCode, 0) << o.Run.Err;
+    EXPECT_EQ(o.Run.Out.find("\"box\""), std::string::npos) << o.Run.Out;
+    ASSERT_FALSE(o.State.empty()) << o.Run.Err;
+    EXPECT_NE(Field(o.State, "StreamHandle"), "0") << "the map's music did not open";
+}
+
+TEST(BundledGame, EachCrossingReachesItsNeighbourWithItsMusic) {
+    // Frames at which the route stands in each map after a crossing: mill (east),
+    // shrine (south), woods (west), village (north), woods (south), shrine (east),
+    // mill (north).
+    const struct {
+        int Frames;
+        const char* Map;
+        const char* Title;
+    } stops[] = {{300, "mill.txt", "The Old Mill"},      {700, "shrine.txt", "Crystal Shrine"},
+                 {1100, "woods.txt", "Whispering Woods"}, {1600, "map.txt", "Willowbrook"},
+                 {1900, "woods.txt", "Whispering Woods"}, {2400, "shrine.txt", "Crystal Shrine"},
+                 {2800, "mill.txt", "The Old Mill"}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.Frames);
+        const Outcome o = Play(stop.Frames);
+        ExpectCalm(o);
+        EXPECT_EQ(Field(o.State, "CurrentMap"), std::string("\"") + stop.Map + "\"");
+        EXPECT_EQ(Field(o.State, "MapTitle"), std::string("\"") + stop.Title + "\"");
+    }
+}
+
+TEST(BundledGame, RoundTripEndsAtHomeHavingCrossedEveryLink) {
+    const Outcome o = Play(3400);
+    ExpectCalm(o);
+    EXPECT_EQ(Field(o.State, "CurrentMap"), "\"map.txt\"");
+    const std::string hero = SpriteJson(o.State, 1);
+    EXPECT_EQ(Field(hero, "X"), "160");
+    EXPECT_EQ(Field(hero, "Y"), "144");
+    // The game's own memory: sprite 61 counts the crossings, sprite 62 the places found.
+    EXPECT_EQ(Field(SpriteJson(o.State, 61), "SP"), "8");
+    EXPECT_EQ(Field(SpriteJson(o.State, 62), "SP"), "15");
+    // The village's people are back, and the elder talks.
+    EXPECT_EQ(Field(SpriteJson(o.State, 3), "Active"), "1");
+    EXPECT_EQ(Field(SpriteJson(o.State, 3), "Talking"), "1");
+}
+
+} // namespace

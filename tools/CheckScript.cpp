@@ -1,0 +1,787 @@
+// The script half of tolvek-tool check: which blocks of a script file the engine's
+// events run, whether they start and end, whether their blocks balance, and the lines
+// that the language reads otherwise than they look (a capital "If (" becomes an
+// assignment, "-5" fails, a function call inside a condition is never called ...).
+//
+// The line classification, the call splitter, the blank stripping, the relational
+// operator lookup and the integer reading are the interpreter's own; the checks only
+// decide what to say about what they find.
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+
+#include "engine/World.h"
+#include "script/CompiledStatement.h"
+#include "script/RunPiece.h"
+#include "script/ScriptValue.h"
+#include "script/untExecute.h"
+#include "tools/Check.h"
+
+namespace tools {
+namespace {
+
+// The commands and functions with their argument counts (-1: any number). The
+// interpreter keeps its tables inside its own files; these rows mirror them.
+struct Arity {
+    const char* Name;
+    int Count;
+};
+constexpr Arity kCommands[] = {
+    {"msgbox", 2},     {"sleep", 1},    {"showcursor", 1}, {"showmsg", 2},
+    {"open_media", 1}, {"play_media", 0}, {"stop_media", -1}, {"load_map", 1},
+    {"debugmsg", 1},   {"talk", 2},     {"create_new_sprite", 9}, {"randomize", 0},
+};
+constexpr Arity kFunctions[] = {
+    {"StrLen", 1}, {"Asc", 1}, {"Pos", 2},  {"UCase", 1}, {"LCase", 1},
+    {"Mid", 3},    {"Chr", 1}, {"Trim", 1}, {"Random", 1}, {"Pow", 2},
+    {"Time", 0},   {"Date", 0}, {"Year", 0}, {"Month", 0}, {"Day", 0},
+};
+
+// The events whose pieces the engine runs; piece names match with case.
+constexpr const char* kEvents[] = {"onEnter", "onExit", "onLoop", "onDie"};
+
+// Sprite properties: read names, and the names an assignment writes under.
+constexpr const char* kReadProperties[] = {"spx", "spy", "sp_hp", "sp_sp", "sp_piccode"};
+constexpr const char* kWriteProperties[] = {"spx", "spy", "sp_hp", "sp_sp", "sp_picname"};
+
+// Characters after which a "(" opens a plain group rather than a function call.
+bool IsCallSeparator(char c) { return std::strchr(" \\%&()*+-/^", c) != nullptr && c != '\0'; }
+// The characters that split a flat expression into operands.
+bool IsOperator(char c) { return c != '\0' && std::strchr("%&*+-/\\^", c) != nullptr; }
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+bool EqualsNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+const Arity* FindCommand(const std::string& lowerName) {
+    for (const Arity& a : kCommands)
+        if (lowerName == a.Name) return &a;
+    return nullptr;
+}
+const Arity* FindFunction(const std::string& name) {
+    for (const Arity& a : kFunctions)
+        if (name == a.Name) return &a;
+    return nullptr;
+}
+const Arity* FindFunctionNoCase(const std::string& name) {
+    for (const Arity& a : kFunctions)
+        if (EqualsNoCase(name, a.Name)) return &a;
+    return nullptr;
+}
+bool InList(const std::string& word, std::initializer_list<const char*> list) {
+    for (const char* w : list)
+        if (word == w) return true;
+    return false;
+}
+template <size_t N>
+bool InTable(const std::string& word, const char* const (&table)[N], bool ignoreCase = false) {
+    for (const char* w : table)
+        if (ignoreCase ? EqualsNoCase(word, w) : word == w) return true;
+    return false;
+}
+
+std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
+// A quoted literal ("..."): its inner text.
+bool Quoted(const std::string& s, std::string& inner) {
+    if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
+    inner = s.substr(1, s.size() - 2);
+    return true;
+}
+
+// An open block while a piece is read.
+struct OpenBlock {
+    enum class Kind { For, If, While, Repeat } What;
+    int Line;
+    bool SawElse = false;
+};
+const char* OpenWord(OpenBlock::Kind k) {
+    switch (k) {
+    case OpenBlock::Kind::For: return "for";
+    case OpenBlock::Kind::If: return "if";
+    case OpenBlock::Kind::While: return "while";
+    default: return "repeat";
+    }
+}
+const char* CloseWord(OpenBlock::Kind k) {
+    switch (k) {
+    case OpenBlock::Kind::For: return "next";
+    case OpenBlock::Kind::If: return "endif";
+    case OpenBlock::Kind::While: return "wend";
+    default: return "until (...)";
+    }
+}
+
+class ScriptLint {
+public:
+    ScriptLint(std::string file, const ScriptContext& ctx, std::vector<ScriptReference>* refs)
+        : file_(std::move(file)), ctx_(ctx), refs_(refs) {}
+
+    std::vector<Finding> Check(const std::string& content) {
+        lines_ = SplitScriptLines(content);
+        CheckPieces();
+        std::stable_sort(out_.begin(), out_.end(), [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
+        return std::move(out_);
+    }
+
+private:
+    void Report(int line, Severity level, std::string message) {
+        out_.push_back(Finding{file_, line, level, std::move(message)});
+    }
+    void Error(int line, std::string m) { Report(line, Severity::Error, std::move(m)); }
+    void Warning(int line, std::string m) { Report(line, Severity::Warning, std::move(m)); }
+
+    // ---- Pieces --------------------------------------------------------------------------
+
+    // Finds the blocks the events run exactly as the engine searches them: from each
+    // line holding "onEnter()" (and the like), the last "begin_script" before the first
+    // "end_script".
+    void CheckPieces() {
+        const int n = static_cast<int>(lines_.size());
+        std::set<int> begins;                 // block starts that some header reaches
+        std::set<int> reportedBegins;
+        std::set<std::pair<int, int>> checked;
+        std::vector<bool> inBlock(lines_.size(), false);
+        for (const char* event : kEvents) {
+            const std::string header = std::string(event) + "()";
+            int runs = 0;
+            for (int h = 0; h < n; ++h) {
+                if (lines_[h].find(header) == std::string::npos) continue;
+                std::vector<int> found;
+                int end = -1;
+                for (int j = h; j < n; ++j) {
+                    if (lines_[j].find("begin_script") != std::string::npos) found.push_back(j);
+                    if (lines_[j].find("end_script") != std::string::npos) {
+                        end = j;
+                        break;
+                    }
+                }
+                const bool standalone = TrimLine(lines_[h]) == header;
+                if (found.empty() || (end >= 0 && end <= found.back())) {
+                    if (standalone) Warning(h + 1, header + " has no begin_script ... end_script block after it: nothing runs");
+                    continue;
+                }
+                if (end < 0) {
+                    Error(found.back() + 1, "no end_script after this begin_script: the " + std::string(event) +
+                                                " piece never runs");
+                    reportedBegins.insert(found.back());
+                    continue;
+                }
+                for (size_t k = 0; k + 1 < found.size(); ++k)
+                    if (reportedBegins.insert(found[k]).second)
+                        Error(found[k] + 1, "no end_script before the next begin_script (line " +
+                                                std::to_string(found[k + 1] + 1) + "): the lines between never run");
+                const int begin = found.back();
+                begins.insert(begin);
+                if (++runs == 2 && standalone)
+                    Warning(h + 1, "a second " + header + " header in this file: both blocks run, each with its own variables");
+                if (checked.insert({begin, end}).second) {
+                    for (int i = begin; i <= end; ++i) inBlock[i] = true;
+                    CheckBlock(begin, end);
+                }
+            }
+        }
+        // Blocks that no event reaches, and headers that name no event.
+        for (int i = 0; i < n; ++i) {
+            const std::string& line = lines_[i];
+            if (line.find("begin_script") != std::string::npos) {
+                if (!begins.count(i) && !reportedBegins.count(i))
+                    Warning(i + 1, "this block runs for no event: no onEnter(), onExit(), onLoop() or onDie() line "
+                                   "before it");
+                continue;
+            }
+            if (inBlock[i]) continue;
+            const std::string t = TrimLine(line);
+            if ((EqualsNoCase(t, "begin_script") || EqualsNoCase(t, "end_script")) &&
+                line.find("end_script") == std::string::npos) {
+                Error(i + 1, "'" + t + "' is not seen: begin_script and end_script are written in lower case");
+                continue;
+            }
+            CheckHeaderSpelling(i, t);
+        }
+    }
+
+    // A line such as "OnEnter()" or "onTalk()" outside the blocks: the designer meant a
+    // header that no event looks for.
+    void CheckHeaderSpelling(int i, const std::string& t) {
+        const size_t p = t.find("()");
+        if (p == std::string::npos || p == 0) return;
+        size_t s = p;
+        while (s > 0 && (std::isalnum(static_cast<unsigned char>(t[s - 1])) || t[s - 1] == '_')) --s;
+        const std::string name = t.substr(s, p - s);
+        if (name.empty() || InTable(name, kEvents)) return;
+        if (InTable(name, kEvents, true)) {
+            for (const char* e : kEvents)
+                if (EqualsNoCase(name, e))
+                    Error(i + 1, "'" + name + "()' is no event: piece names match with case; write " + e + "()");
+        } else if (t == name + "()") {
+            Warning(i + 1, "no event runs a piece named '" + name + "': the events are onEnter, onExit, onLoop and onDie");
+        }
+    }
+
+    // One block from its begin_script line to its end_script line.
+    void CheckBlock(int begin, int end) {
+        const std::string& b = lines_[begin];
+        if (!EqualsNoCase(b, "begin_script")) {
+            if (EqualsNoCase(TrimLine(b), "begin_script"))
+                Error(begin + 1, "begin_script is indented or has blanks after it: the piece never starts");
+            else
+                Error(begin + 1, "text beside begin_script: the piece never starts; begin_script stands alone on its line");
+            return;
+        }
+        const std::string e = TrimLine(lines_[end]);
+        if (e != "end_script") {
+            if (EqualsNoCase(e, "end_script"))
+                Warning(end + 1, "'" + e + "' does not end the run (end_script matches with case): it runs as a statement");
+            else
+                Warning(end + 1, "text beside end_script: the line does not end the run and runs as a statement");
+        }
+        std::vector<OpenBlock> stack;
+        for (int i = begin + 1; i < end; ++i) CheckStatement(i + 1, TrimLine(lines_[i]), stack);
+        for (const OpenBlock& o : stack)
+            Error(o.Line, std::string("no ") + CloseWord(o.What) + " for this " + OpenWord(o.What) +
+                              ": the run reads past the end of the piece and stops with an error");
+    }
+
+    // ---- Statements ----------------------------------------------------------------------
+
+    void Open(std::vector<OpenBlock>& stack, OpenBlock::Kind k, int line) { stack.push_back({k, line}); }
+
+    // A closing word: it closes the innermost open block when that is its kind.
+    // `quiet`: the line was already reported as a slip, so a missing block adds nothing.
+    void Close(std::vector<OpenBlock>& stack, OpenBlock::Kind k, int line, const std::string& word, bool quiet = false) {
+        if (!stack.empty() && stack.back().What == k) {
+            stack.pop_back();
+            return;
+        }
+        auto it = std::find_if(stack.rbegin(), stack.rend(), [k](const OpenBlock& o) { return o.What == k; });
+        if (it == stack.rend()) {
+            if (quiet) return;
+            Error(line, "'" + word + "' closes no " + OpenWord(k) + ": there is no open " + OpenWord(k) + " block");
+            return;
+        }
+        // Blocks opened inside the one closed here were never closed.
+        while (stack.back().What != k) {
+            const OpenBlock o = stack.back();
+            stack.pop_back();
+            Error(o.Line, std::string("this ") + OpenWord(o.What) + " has no " + CloseWord(o.What) + " before line " +
+                              std::to_string(line) + " closes the block around it");
+        }
+        stack.pop_back();
+    }
+
+    // An else or elseif line: a branch of the innermost open if.
+    void Branch(std::vector<OpenBlock>& stack, int line, const std::string& word, bool isElse) {
+        if (stack.empty() || stack.back().What != OpenBlock::Kind::If) {
+            Error(line, "'" + word + "' outside an if: it is met as an ordinary line");
+            return;
+        }
+        if (stack.back().SawElse) {
+            Warning(line, "'" + word + "' after the else of the same if: it is met as an ordinary line");
+            return;
+        }
+        if (isElse) stack.back().SawElse = true;
+    }
+
+    void CheckStatement(int line, const std::string& t, std::vector<OpenBlock>& stack) {
+        using Kind = CompiledStatement::Kind;
+        if (t.empty()) return;
+        const CompiledStatement st = ClassifyLine(t);
+        if (st.kind == Kind::Comment) return;
+        if (EqualsNoCase(t, "end_script") || EqualsNoCase(t, "begin_script")) {
+            Error(line, "'" + t + "' is not seen (these words match with case): the piece runs on past it");
+            return;
+        }
+        if (st.isNext) return Close(stack, OpenBlock::Kind::For, line, t);
+        if (st.isEndif) return Close(stack, OpenBlock::Kind::If, line, t);
+        if (st.isWend) return Close(stack, OpenBlock::Kind::While, line, t);
+        if (st.beginsUntil) {
+            CheckCondition(line, t.substr(6));
+            return Close(stack, OpenBlock::Kind::Repeat, line, "until");
+        }
+        if (st.isElse) return Branch(stack, line, t, true);
+        if (st.beginsElseIf) {
+            CheckCondition(line, t.substr(7));
+            return Branch(stack, line, "elseif", false);
+        }
+        switch (st.kind) {
+        case Kind::Call: CheckCommand(line, TrimLine(t.substr(4))); return;
+        case Kind::For:
+            CheckFor(line, t);
+            Open(stack, OpenBlock::Kind::For, line);
+            return;
+        case Kind::If:
+            CheckCondition(line, t.substr(3));
+            Open(stack, OpenBlock::Kind::If, line);
+            return;
+        case Kind::While:
+            CheckCondition(line, t.substr(6));
+            Open(stack, OpenBlock::Kind::While, line);
+            return;
+        case Kind::Repeat: Open(stack, OpenBlock::Kind::Repeat, line); return;
+        case Kind::Opps:
+            if (t.find('=') != std::string::npos)
+                Warning(line, "a line beginning with 'opps' is skipped: this assignment never happens");
+            return;
+        default: break;
+        }
+        if (CheckKeywordTrap(line, t, stack)) return;
+        CheckAssignment(line, t);
+    }
+
+    // A line that looks like a block or command line but is none, and so becomes an
+    // assignment: a keyword with a capital, without its blank, or with text after it.
+    // Returns true when the line was such a line (the block is still counted as the
+    // designer meant it, so that one slip gives one finding).
+    bool CheckKeywordTrap(int line, const std::string& t, std::vector<OpenBlock>& stack) {
+        size_t w = 0;
+        while (w < t.size() && (std::isalpha(static_cast<unsigned char>(t[w])) || t[w] == '_')) ++w;
+        if (w == 0) return false;
+        const std::string word = t.substr(0, w);
+        const std::string lw = Lower(word);
+        std::string rest = TrimLine(t.substr(w));
+        // "next = 3" is an assignment to a variable that happens to be called next.
+        if (!rest.empty() && rest[0] == '=' && (rest.size() < 2 || rest[1] != '=')) return false;
+
+        if (InList(lw, {"if", "elseif", "while", "for", "until"}) && !rest.empty() && rest[0] == '(') {
+            const std::string shown = t.substr(0, std::min(t.size(), w + (t.size() > w && t[w] == '(' ? 1 : 2)));
+            std::string why = word != lw ? "keywords are lower case" : "write one blank between '" + lw + "' and '('";
+            Error(line, "'" + TrimLine(shown) + "' is no " + lw + " line (" + why +
+                            "): it silently becomes an assignment" +
+                            (lw == "until" ? " and the repeat never ends here" : ", and the block's lines run as ordinary lines"));
+            if (lw == "if") Open(stack, OpenBlock::Kind::If, line);
+            else if (lw == "while") Open(stack, OpenBlock::Kind::While, line);
+            else if (lw == "for") Open(stack, OpenBlock::Kind::For, line);
+            else if (lw == "until") Close(stack, OpenBlock::Kind::Repeat, line, "until", true);
+            return true;
+        }
+        if (InList(lw, {"next", "endif", "wend", "else", "repeat"})) {
+            if (rest.empty() && word == lw) return false;   // cannot happen: these classify
+            if (!rest.empty() && word.size() != t.size() && !std::isspace(static_cast<unsigned char>(t[w])) &&
+                t[w] != '#')
+                return false;   // "nextstep(...)" and the like: another word
+            if (rest.empty())
+                Error(line, "'" + word + "' is not '" + lw + "': block words are lower case, so this line closes nothing");
+            else
+                Error(line, "'" + t + "' is not a " + lw + " line: it must hold nothing else" +
+                                (lw == "next" ? " (not even the loop variable)" : ""));
+            if (lw == "next") Close(stack, OpenBlock::Kind::For, line, lw, true);
+            else if (lw == "endif") Close(stack, OpenBlock::Kind::If, line, lw, true);
+            else if (lw == "wend") Close(stack, OpenBlock::Kind::While, line, lw, true);
+            else if (lw == "else") Branch(stack, line, lw, true);
+            else Open(stack, OpenBlock::Kind::Repeat, line);
+            return true;
+        }
+        if (lw == "call" && (word != lw || t.size() == w || t[w] != ' ')) {
+            Error(line, "'" + word + (t.size() > w && t[w] != ' ' ? std::string(1, t[w]) : std::string()) +
+                            "' is no command line ('call' is lower case and followed by a blank): it silently becomes "
+                            "an assignment");
+            return true;
+        }
+        return false;
+    }
+
+    void CheckAssignment(int line, const std::string& t) {
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos) {
+            std::string name;
+            std::vector<std::string> args;
+            TExecute::SplitCall(t, name, args);
+            if (!name.empty() && FindCommand(Lower(name)))
+                Error(line, "'" + name + "' is a command: write 'call " + t + "'");
+            else
+                Warning(line, "no '=' in this line: its value is computed and thrown away");
+            return;
+        }
+        const std::string name = TrimLine(t.substr(0, eq));
+        const std::string expr = t.substr(eq + 1);
+        if (!expr.empty() && expr[0] == '=') {
+            Error(line, "'==' in a statement: an assignment takes one '=' and comparisons belong in if (...)");
+            return;
+        }
+        if (name.empty()) Warning(line, "nothing before '=': the value is stored under the empty name");
+        const size_t br = name.find('[');
+        if (br != std::string::npos) {
+            CheckPropertyTarget(line, name, br);
+        } else if (!name.empty()) {
+            int32_t asNumber = 0;
+            if (name.find_first_of(" \t%&*+-/\\^()\"") != std::string::npos)
+                Warning(line, "the variable '" + name +
+                                  "' can be stored but never read: names hold no blanks, quotes or operator characters");
+            else if (TryReadInt(name, asNumber))
+                Warning(line, "'" + name + "' reads as the number " + std::to_string(asNumber) +
+                                  " in expressions: this variable can never be read");
+        }
+        CheckExpression(line, expr);
+    }
+
+    // "spx[2] = ..." and the like.
+    void CheckPropertyTarget(int line, const std::string& name, size_t br) {
+        const std::string word = name.substr(0, br);
+        const size_t close = name.find(']');
+        const std::string index = close == std::string::npos || close < br ? "" : name.substr(br + 1, close - br - 1);
+        if (word == "sp_piccode") {
+            Error(line, "sp_piccode cannot be assigned: the sprite sheet number is written under sp_picname");
+            return;
+        }
+        if (!InTable(word, kWriteProperties)) {
+            Error(line, "'" + word + "[...]' stores nothing: the sprite properties an assignment writes are spx, spy, "
+                                     "sp_hp, sp_sp and sp_picname (with case)");
+            return;
+        }
+        int32_t n = 0;
+        if (!ParseStrictInt(index, n))
+            Error(line, "the sprite index '" + index + "' of an assignment is not evaluated: only a number written in "
+                                                       "digits works, anything else stops the piece with an error");
+        else if (n < 1 || n > kMaxSprites)
+            Warning(line, "there is no sprite " + std::to_string(n) + ": sprites are numbered 1 to 64");
+    }
+
+    // ---- Commands ------------------------------------------------------------------------
+
+    void CheckCommand(int line, const std::string& text) {
+        if (text.find('(') == std::string::npos) {
+            Error(line, "'call " + text + "' has no parentheses: a command needs them, even an empty '()'");
+            return;
+        }
+        std::string name;
+        std::vector<std::string> args;
+        TExecute::SplitCall(text, name, args);
+        const std::string lower = Lower(name);
+        const Arity* cmd = FindCommand(lower);
+        if (!cmd) {
+            if (FindFunction(name) || FindFunctionNoCase(name))
+                Error(line, "'" + name + "' is a function, not a command: use its value in an expression");
+            else
+                Error(line, "unknown command '" + name + "'");
+            return;
+        }
+        if (cmd->Count >= 0 && static_cast<int>(args.size()) != cmd->Count) {
+            Error(line, "'" + lower + "' takes " + Plural(cmd->Count, "argument") + ", not " +
+                            std::to_string(args.size()) + ": the line does nothing");
+            return;
+        }
+        const size_t last = text.rfind(')');
+        if (last != std::string::npos && !TrimLine(text.substr(last + 1)).empty())
+            Warning(line, "text after the command's ')' is ignored");
+        if (lower == "stop_media") return;   // its arguments are not evaluated
+        for (const std::string& a : args) CheckExpression(line, a);
+
+        auto literal = [&](size_t i, std::string& inner) { return Quoted(TExecute::StripSpaces(args[i]), inner); };
+        auto number = [&](size_t i, int32_t& n) { return TryReadInt(TExecute::StripSpaces(args[i]), n); };
+        // Integer arguments given as texts that are no integers stop the piece.
+        static const std::vector<std::pair<const char*, std::vector<size_t>>> kIntegerArgs = {
+            {"sleep", {0}}, {"showmsg", {1}}, {"talk", {0}}, {"create_new_sprite", {0, 2, 3, 4, 5, 6, 7}}};
+        for (const auto& [cmdName, positions] : kIntegerArgs) {
+            if (lower != cmdName) continue;
+            for (size_t i : positions) {
+                const std::string a = TExecute::StripSpaces(args[i]);
+                std::string inner;
+                int32_t n = 0;
+                if (a.empty() || (Quoted(a, inner) && !ParseStrictInt(inner, n)))
+                    Error(line, "argument " + std::to_string(i + 1) + " of '" + lower + "' must be an integer: '" + a +
+                                    "' stops the piece with an error");
+            }
+        }
+        std::string inner;
+        int32_t n = 0;
+        if ((lower == "talk" || lower == "create_new_sprite") && number(0, n) && (n < 1 || n > kMaxSprites))
+            Warning(line, "there is no sprite " + std::to_string(n) + ": sprites are numbered 1 to 64");
+        if (lower == "create_new_sprite") {
+            if (number(4, n) && ctx_.SpriteSheets > 0 && (n < 1 || n > ctx_.SpriteSheets))
+                Warning(line, "there is no sprite sheet " + std::to_string(n) + " (image.txt names " +
+                                  Plural(ctx_.SpriteSheets, "sheet") + "): the sprite is not drawn");
+            if (literal(8, inner) && !inner.empty()) AddRef(ScriptReference::Kind::SpriteScript, inner, line);
+        }
+        if (lower == "load_map" && literal(0, inner)) AddRef(ScriptReference::Kind::Map, inner, line);
+        if (lower == "open_media" && literal(0, inner)) AddRef(ScriptReference::Kind::Music, inner, line);
+        if (lower == "showcursor" && literal(0, inner) && inner != "true" && inner != "false")
+            Warning(line, "showcursor takes \"true\" or \"false\" (lower case): \"" + inner + "\" changes nothing");
+    }
+
+    void AddRef(ScriptReference::Kind k, const std::string& name, int line) {
+        if (refs_) refs_->push_back(ScriptReference{k, name, line});
+    }
+
+    void CheckFor(int line, const std::string& t) {
+        std::string name;
+        std::vector<std::string> args;
+        TExecute::SplitCall(TExecute::StripSpaces(t), name, args);
+        if (name != "for" || args.size() != 4) {
+            Error(line, "a for line is 'for (variable, start, end, step)': with " + Plural(static_cast<int>(args.size()), "argument") +
+                            " the loop does not run and its lines run once as ordinary lines");
+            return;
+        }
+        for (size_t i = 1; i < 4; ++i) CheckExpression(line, args[i]);
+        int32_t from = 0, to = 0, step = 0;
+        const bool constant = TryReadInt(args[1], from) && TryReadInt(args[2], to) && TryReadInt(args[3], step);
+        if (!constant) return;
+        if (step == 0)
+            Error(line, "a for step of 0 stops the piece with a division-by-zero error");
+        else if ((from > to && step > 0) || (from < to && step < 0))
+            Error(line, "this for counts the wrong way (from " + std::to_string(from) + " to " + std::to_string(to) +
+                            " by " + std::to_string(step) + "): the loop does not run and its lines run once as ordinary lines");
+    }
+
+    // ---- Expressions ---------------------------------------------------------------------
+
+    // Parentheses and quotes: shared by expressions and conditions. Returns false when
+    // the text is too broken to look further into.
+    bool CheckParentheses(int line, const std::string& s, bool condition) {
+        bool quoted = false;
+        int quotes = 0;
+        for (char c : s) {
+            if (c == '"') {
+                quoted = !quoted;
+                ++quotes;
+            } else if (quoted && (c == '(' || c == ')')) {
+                Error(line, "a parenthesis inside a quoted text is still read as a parenthesis: the text is cut up");
+                return false;
+            }
+        }
+        if (quotes % 2) Warning(line, "a quoted text is not closed");
+        int depth = 0;
+        for (char c : s) {
+            if (c == '(') ++depth;
+            else if (c == ')' && --depth < 0) {
+                Error(line, condition ? "a ')' without '(': the condition fails and the block's lines run as ordinary lines"
+                                      : "a ')' without '(': the expression fails");
+                return false;
+            }
+        }
+        if (depth > 0) {
+            Error(line, "a '(' without ')'");
+            return false;
+        }
+        return true;
+    }
+
+    // The position of the ")" that closes the "(" at q (quotes not regarded, as the
+    // evaluator does not regard them).
+    static size_t Matching(const std::string& s, size_t q) {
+        int depth = 0;
+        for (size_t i = q; i < s.size(); ++i) {
+            if (s[i] == '(') ++depth;
+            else if (s[i] == ')' && --depth == 0) return i;
+        }
+        return std::string::npos;
+    }
+
+    void CheckExpression(int line, const std::string& text) {
+        const std::string s = TExecute::StripSpaces(text);
+        if (s.empty() || !CheckParentheses(line, s, false)) return;
+        // Function calls: a "(" right after a character that is no call separator.
+        for (size_t q = 1; q < s.size(); ++q) {
+            if (s[q] != '(' || IsCallSeparator(s[q - 1])) continue;
+            size_t b = q - 1;
+            while (b > 0 && !IsCallSeparator(s[b - 1]) && s[b - 1] != ',') --b;
+            const std::string name = s.substr(b, q - b);
+            const size_t close = Matching(s, q);
+            if (close == std::string::npos) continue;
+            CheckFunctionCall(line, name, s.substr(b, close - b + 1), s[q - 1]);
+        }
+        CheckOperands(line, s);
+    }
+
+    void CheckFunctionCall(int line, const std::string& name, const std::string& call, char before) {
+        if (!(std::isalnum(static_cast<unsigned char>(before)) || before == '_')) {
+            Error(line, std::string("a '(' right after '") + before + "' opens a call of a function named '" + name +
+                            "', not a group: compute the value into a variable first");
+            return;
+        }
+        std::string splitName;
+        std::vector<std::string> args;
+        TExecute::SplitCall(call, splitName, args);
+        const Arity* f = FindFunction(name);
+        if (!f) {
+            if (FindCommand(Lower(name)))
+                Error(line, "'" + name + "' is a command, not a function: write 'call " + Lower(name) +
+                                "(...)' on a line of its own");
+            else if (const Arity* g = FindFunctionNoCase(name))
+                Error(line, "'" + name + "' is no function: function names match with case; write " + g->Name);
+            else
+                Error(line, "unknown function '" + name + "': the expression fails");
+            return;
+        }
+        if (static_cast<int>(args.size()) != f->Count)
+            Error(line, "'" + name + "' takes " + Plural(f->Count, "argument") + ", not " +
+                            std::to_string(args.size()) + ": the expression fails");
+    }
+
+    // The operands and operators of the text, outside quotes.
+    void CheckOperands(int line, const std::string& s) {
+        struct Token {
+            std::string Text;
+            char Before = 0, After = 0;   // the separator on each side (0: the text's edge)
+        };
+        std::vector<Token> tokens;
+        Token cur;
+        bool quoted = false;
+        for (char c : s) {
+            if (c == '"') quoted = !quoted;
+            if (!quoted && c != '"' && (IsOperator(c) || c == '(' || c == ')' || c == ',')) {
+                cur.After = c;
+                tokens.push_back(cur);
+                cur = Token{};
+                cur.Before = c;
+                continue;
+            }
+            cur.Text += c;
+        }
+        tokens.push_back(cur);
+        bool reportedMinus = false;
+        for (const Token& tk : tokens) {
+            // An operator with nothing before it: the empty operand is no integer.
+            if (tk.Text.empty() && IsOperator(tk.After) && tk.After != '&' &&
+                (tk.Before == 0 || tk.Before == '(' || tk.Before == ',' || IsOperator(tk.Before)) && !reportedMinus) {
+                reportedMinus = true;
+                if (tk.After == '-')
+                    Error(line, "an expression cannot begin with '-' (nothing stands before it, so it fails): write 0-5 "
+                                "instead of -5");
+                else
+                    Error(line, std::string("'") + tk.After + "' with nothing before it: the expression fails");
+            }
+            if (tk.Text.empty() && IsOperator(tk.Before) && (tk.After == 0 || tk.After == ')' || tk.After == ','))
+                Warning(line, std::string("nothing after '") + tk.Before + "': the operand before it is used again");
+            CheckOperand(line, tk.Text, tk.Before, tk.After);
+        }
+    }
+
+    void CheckOperand(int line, const std::string& op, char before, char after) {
+        if (op.empty()) return;
+        std::string inner;
+        int32_t n = 0;
+        if (Quoted(op, inner)) {
+            const bool arithmetic = (IsOperator(before) && before != '&') || (IsOperator(after) && after != '&');
+            if (arithmetic && !ParseStrictInt(inner, n))
+                Error(line, "the text " + op + " in arithmetic: the expression fails; join texts with '&'");
+            return;
+        }
+        const char c0 = op[0];
+        if ((c0 == 'x' || c0 == 'X' || c0 == '$') && op.size() > 1 && TryReadInt(op, n))
+            Warning(line, "'" + op + "' reads as the hexadecimal number " + std::to_string(n) + ", not as a variable");
+        const size_t br = op.find('[');
+        if (br == std::string::npos) return;
+        const std::string word = op.substr(0, br);
+        if (op.find(']') == std::string::npos && InTable(word, kReadProperties)) {
+            Error(line, "'" + op + "' has no ']': reading it stops the piece with an error");
+            return;
+        }
+        if (word == "sp_picname")
+            Warning(line, "sp_picname reads nothing: the sprite sheet number is read as sp_piccode");
+        else if (!InTable(word, kReadProperties))
+            Warning(line, "'" + word + "[...]' reads nothing: the sprite properties are spx, spy, sp_hp, sp_sp and "
+                                       "sp_piccode (with case)");
+    }
+
+    // ---- Conditions ----------------------------------------------------------------------
+
+    void CheckCondition(int line, const std::string& text) {
+        const std::string s = TExecute::StripSpaces(text);
+        if (!CheckParentheses(line, s, true)) return;
+        if (s.empty() || s[0] != '(') return;
+        const size_t last = s.rfind(')');
+        if (last != std::string::npos && last + 1 < s.size())
+            Warning(line, "'" + s.substr(last + 1) + "' after the condition's last ')' is ignored");
+
+        bool anyComparison = false;
+        bool reportedCall = false;
+        bool reportedGroup = false;
+        for (size_t q = 0; q < s.size(); ++q) {
+            if (s[q] != '(') continue;
+            if (q > 0 && (std::isalnum(static_cast<unsigned char>(s[q - 1])) || s[q - 1] == '_' || s[q - 1] == ']' ||
+                          s[q - 1] == '"')) {
+                if (!reportedCall) {
+                    size_t b = q;
+                    while (b > 0 && (std::isalnum(static_cast<unsigned char>(s[b - 1])) || s[b - 1] == '_')) --b;
+                    Error(line, "a function call inside a condition is not called: '" + s.substr(b, q - b) +
+                                    "' glues to the value of its argument; put its value in a variable first");
+                    reportedCall = true;
+                }
+                continue;
+            }
+            const size_t p = Matching(s, q);
+            if (p == std::string::npos) continue;
+            const std::string inner = s.substr(q + 1, p - q - 1);
+            if (inner.find('(') != std::string::npos) continue;   // only the innermost groups compare
+            int pos = 0;
+            const int rel = TExecute::FindRelOperator(inner, pos);
+            if (rel < 0) {
+                if (inner.find_first_of("<>=") != std::string::npos && (reportedGroup = true))
+                    Error(line, "'" + inner + "' compares nothing: the comparisons are ==, <>, >>, <<, >= and <=");
+                else
+                    CheckExpression(line, inner);
+                continue;
+            }
+            anyComparison = true;
+            if (inner.find("&&") != std::string::npos || inner.find("||") != std::string::npos)
+                Error(line, "'" + inner + "' joins comparisons inside one pair of parentheses: give each comparison its own");
+            static const char* kOps[] = {"==", ">>", "<<", ">=", "<=", "<>"};
+            const std::string left = inner.substr(0, static_cast<size_t>(pos - 1));
+            const std::string right = inner.substr(static_cast<size_t>(pos + 1));
+            if (rel == 1 || rel == 2)
+                Error(line, std::string("'") + kOps[rel] + "' shows the player a box with both sides ('" + left + " @ " +
+                                right + "') at every test");
+            else if (rel == 3 || rel == 4)
+                Warning(line, std::string("'") + kOps[rel] + "' shows the player a box with both sides whenever they differ");
+            if (left.empty() || right.empty())
+                Error(line, std::string("nothing on one side of '") + kOps[rel] + "'");
+            CheckExpression(line, left);
+            CheckExpression(line, right);
+        }
+        if (!anyComparison && !reportedCall && !reportedGroup) Warning(line, "this condition compares nothing: it is taken as false");
+        CheckConnectors(line, s);
+    }
+
+    // What joins the comparisons at the condition's own level.
+    void CheckConnectors(int line, const std::string& s) {
+        int depth = 0;
+        bool hasAnd = false, hasOr = false;
+        bool quoted = false;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '"') quoted = !quoted;
+            if (quoted || c == '"') continue;
+            if (c == '(') {
+                if (i > 0 && s[i - 1] == ')')
+                    Warning(line, "no && or || between two comparisons: only the first one decides");
+                ++depth;
+            } else if (c == ')') {
+                --depth;
+            } else if (c == '&' || c == '|') {
+                const bool doubled = i + 1 < s.size() && s[i + 1] == c;
+                const bool betweenGroups = i > 0 && s[i - 1] == ')' && i + 1 < s.size() && s[i + 1] == '(';
+                if (!doubled && (depth == 0 || betweenGroups)) {
+                    Error(line, std::string("a single '") + c + "' joins nothing: write " + c + c);
+                    return;
+                }
+                if (depth == 0 && doubled) (c == '&' ? hasAnd : hasOr) = true;
+                if (doubled) ++i;
+            }
+        }
+        if (hasAnd && hasOr)
+            Warning(line, "&& and || mixed: the first one after the first comparison joins all of them; group with "
+                          "((...)||(...))");
+    }
+
+    std::string file_;
+    const ScriptContext& ctx_;
+    std::vector<ScriptReference>* refs_;
+    std::vector<std::string> lines_;
+    std::vector<Finding> out_;
+};
+
+} // namespace
+
+std::vector<Finding> CheckScriptText(const std::string& file, const std::string& content, const ScriptContext& context,
+                                     std::vector<ScriptReference>* refs) {
+    ScriptLint lint(file, context, refs);
+    return lint.Check(content);
+}
+
+} // namespace tools
