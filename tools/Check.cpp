@@ -6,6 +6,7 @@
 #include "tools/Check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -465,19 +466,51 @@ private:
     static int CanCross(const TMapBlock& m, int side) {
         auto walk = [&](int c, int r) { return m.Grid(TMapBlock::WalkGridOffset, c, r) != 0; };
         auto vert = [&](int c, int r) { return m.Grid(TMapBlock::VerticalGridOffset, c, r) != 0; };
+        auto inside = [](int c, int r) { return c >= 0 && c < kFieldCells && r >= 0 && r < kFieldCells; };
+        // A border cell counts only when it lies in the map's main walkable area (the
+        // largest area the player's steps connect): maps wall in a lone cell on purpose,
+        // because an exit on one edge needs the grid bytes the opposite edge reads.
+        std::array<bool, 400> main{};
+        {
+            std::array<bool, 400> seen{};
+            for (int start = 0; start < 400; ++start) {
+                if (seen[start] || !walk(start / 20, start % 20)) continue;
+                std::array<bool, 400> area{};
+                std::vector<int> todo{start};
+                area[start] = seen[start] = true;
+                size_t size = 0;
+                while (!todo.empty()) {
+                    const int cell = todo.back();
+                    todo.pop_back();
+                    ++size;
+                    const int c = cell / 20, r = cell % 20;
+                    const auto go = [&](int nc, int nr, bool open) {
+                        if (!open || !inside(nc, nr) || !walk(nc, nr) || area[nc * 20 + nr]) return;
+                        area[nc * 20 + nr] = seen[nc * 20 + nr] = true;
+                        todo.push_back(nc * 20 + nr);
+                    };
+                    go(c - 1, r, true);
+                    go(c + 1, r, true);
+                    go(c, r - 1, vert(c, r - 1));
+                    go(c, r + 1, vert(c, r));
+                }
+                if (size > static_cast<size_t>(std::count(main.begin(), main.end(), true))) main = area;
+            }
+        }
+        auto enterable = [&](int c, int r) { return inside(c, r) && main[c * 20 + r]; };
         for (int i = 0; i < kFieldCells; ++i) {
             switch (side) {
             case 0:   // north: one step up out of row 0
-                if (walk(i, 0) && vert(i, -1) && walk(i, -1)) return i;
+                if (enterable(i, 0) && vert(i, -1) && walk(i, -1)) return i;
                 break;
             case 1:   // south: two steps down out of row 19 (the threshold lies 10 pixels below the field)
-                if (walk(i, 19) && vert(i, 19) && walk(i, 20) && vert(i, 20) && walk(i, 21)) return i;
+                if (enterable(i, 19) && vert(i, 19) && walk(i, 20) && vert(i, 20) && walk(i, 21)) return i;
                 break;
             case 2:   // east: one step right out of column 19
-                if (walk(19, i) && walk(20, i)) return i;
+                if (enterable(19, i) && walk(20, i)) return i;
                 break;
             default:  // west: pressing left anywhere in column 0 crosses
-                if (walk(0, i)) return i;
+                if (enterable(0, i)) return i;
                 break;
             }
         }

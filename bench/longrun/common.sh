@@ -46,7 +46,9 @@ walk_route() {
         /^[0-9]/ { n++; f[n] = $1; s[n] = ""; for (i = 2; i <= NF && $i !~ /^#/; i++) s[n] = s[n] " " $i }
         END {
             for (base = 0; base < frames; base += period) {
-                for (i = 1; i <= n; i++) if (base + f[i] <= frames) print base + f[i], s[i]
+                # The route starts with one step up from the start cell and ends on the
+                # cell above it: later rounds leave that first step out.
+                for (i = (base ? 2 : 1); i <= n; i++) if (base + f[i] <= frames) print base + f[i], s[i]
                 if (base + 3320 <= frames) print base + 3320, " button1 button2"
                 if (base + 3330 <= frames) print base + 3330
             }

@@ -44,7 +44,8 @@ void CheckEdges(const std::string& path, int64_t w, int64_t h) {
 }
 
 // Looks at the BMP or PNG header before the decoder allocates anything, so a corrupt
-// size field is refused instead of becoming a huge allocation.
+// size field is refused instead of becoming a huge allocation. Other formats are
+// refused: their sizes go unchecked, and some of their decoders leak on bad input.
 void CheckHeader(const std::string& path, const std::vector<uint8_t>& b) {
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') {
@@ -60,6 +61,8 @@ void CheckHeader(const std::string& path, const std::vector<uint8_t>& b) {
     } else if (b.size() >= 8 && std::memcmp(b.data(), kPngSignature, 8) == 0) {
         if (b.size() < 24) throw EngineError("Picture file \"" + path + "\" is truncated");
         CheckEdges(path, Be32(&b[16]), Be32(&b[20]));
+    } else {
+        throw EngineError("Picture file \"" + path + "\" is not a BMP or PNG picture");
     }
 }
 

@@ -21,7 +21,7 @@ struct Picture {
     std::vector<uint32_t> Pixels;
 };
 
-// Reads and decodes a BMP or PNG file (other formats SDL2_image knows also load).
+// Reads and decodes a BMP or PNG file; any other content is refused.
 // Pixels that an alpha channel marks as transparent become kMagenta, the colour key.
 // Throws EngineError naming the file when it is missing, too large or undecodable.
 Picture LoadPicture(const std::string& path);

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,8 @@ struct Scene {
     std::vector<Mask> Masks;
 };
 
+void PrintTo(const Scene& scene, std::ostream* os) { *os << scene.Name; }
+
 const std::string kHeroLine = R"(call create_new_sprite(1,"Hero",144,144,1,100,50,0,""))";
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -86,6 +91,12 @@ std::string Render(const Scene& scene) {
     return shot;
 }
 
+std::string Hex(uint32_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", colour);
+    return text;
+}
+
 bool Inside(const Rect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
 class Screenshot : public ::testing::TestWithParam<Scene> {};
@@ -101,6 +112,7 @@ TEST_P(Screenshot, MatchesItsReference) {
     const std::string reference = testsupport::TestsDir() + "/engine/reference/" + scene.Name + ".png";
     const char* update = std::getenv("TOLVEK_UPDATE_REFERENCES");
     if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(std::filesystem::path(reference).parent_path());
         actual.SaveToPng(reference);
         GTEST_SKIP() << "wrote " << reference;
     }
@@ -117,8 +129,8 @@ TEST_P(Screenshot, MatchesItsReference) {
             for (const Mask& m : scene.Masks) masked = masked || Inside(m.Area, x, y);
             if (masked || actual.Pixel(x, y) == expected.Pixel(x, y)) continue;
             if (differing++ == 0)
-                first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(actual.Pixel(x, y)) +
-                        " instead of " + std::to_string(expected.Pixel(x, y));
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + Hex(actual.Pixel(x, y)) +
+                        " instead of " + Hex(expected.Pixel(x, y));
         }
     EXPECT_EQ(differing, 0) << "pixels differ outside the text areas, first at " << first << "; see " << shot;
 
