@@ -317,11 +317,11 @@ void BM_FrameVsPixelWork(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameVsPixelWork)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
-// ---- Engine events beside the frame: a map load and a piece run -----------------------
+// ---- A map load beside the frame ----------------------------------------------------
 
-// A scratch game folder with one map and its script, for LoadMap and RunPiece.
-std::string EventFolder(int pieces) {
-    const std::string dir = (std::filesystem::temp_directory_path() / "tolvek-bench-events").string() + "/";
+// A scratch game folder with one map and its script.
+std::string MapFolder() {
+    const std::string dir = (std::filesystem::temp_directory_path() / "tolvek-bench-map").string() + "/";
     std::filesystem::create_directories(dir + "maps");
     std::filesystem::create_directories(dir + "scripts");
     TMapBlock block;
@@ -331,14 +331,7 @@ std::string EventFolder(int pieces) {
     block.SetText(TMapBlock::MapTitleOffset, "Bench Field");
     std::ofstream(dir + "maps/map.txt", std::ios::binary)
         .write(reinterpret_cast<const char*>(block.Bytes.data()), TMapBlock::Size);
-    // `pieces` pieces of ten lines each (a header, begin_script, seven statements,
-    // end_script); the map's onEnter comes last, so finding it reads the whole file.
     std::ofstream script(dir + "scripts/map.txt");
-    for (int p = 1; p < pieces; ++p) {
-        script << "onPiece" << p << "()\nbegin_script\n";
-        for (int k = 0; k < 7; ++k) script << "v" << k << " = " << p << " + " << k << "\n";
-        script << "end_script\n";
-    }
     script << "onEnter()\nbegin_script\n";
     script << "call create_new_sprite(2,\"Miller\",96,192,2,30,0,0,\"\")\n";
     script << "call create_new_sprite(3,\"Weaver\",160,80,2,30,0,0,\"\")\n";
@@ -350,7 +343,7 @@ std::string EventFolder(int pieces) {
 // One LoadMap of a 6080-byte map whose onEnter creates two sprites.
 void BM_LoadMap(benchmark::State& state) {
     BusyScene scene(16);
-    DataDir = EventFolder(1);
+    DataDir = MapFolder();
     for (auto _ : state) scene.form.LoadMap("map.txt");
     state.counters["maps_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -358,7 +351,7 @@ BENCHMARK(BM_LoadMap)->Unit(benchmark::kMicrosecond);
 
 // The bare input work of a map load: reading the 6080 bytes and the script file.
 void BM_ReadMapFiles(benchmark::State& state) {
-    const std::string dir = EventFolder(1);
+    const std::string dir = MapFolder();
     std::vector<char> block(TMapBlock::Size);
     for (auto _ : state) {
         std::ifstream(dir + "maps/map.txt", std::ios::binary).read(block.data(), TMapBlock::Size);
@@ -371,27 +364,6 @@ void BM_ReadMapFiles(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadMapFiles)->Unit(benchmark::kMicrosecond);
-
-// RunPiece finding and running the last piece of a 1,000-line script file.
-void BM_RunPiece1000Lines(benchmark::State& state) {
-    BusyScene scene(16);
-    DataDir = EventFolder(100);
-    for (auto _ : state) scene.form.RunEvent("map.txt", "onEnter");
-}
-BENCHMARK(BM_RunPiece1000Lines)->Unit(benchmark::kMicrosecond);
-
-// The bare work under it: reading the same file into lines.
-void BM_ReadLines1000(benchmark::State& state) {
-    const std::string path = EventFolder(100) + "scripts/map.txt";
-    for (auto _ : state) {
-        std::ifstream in(path);
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line)) lines.push_back(line);
-        benchmark::DoNotOptimize(lines.data());
-    }
-}
-BENCHMARK(BM_ReadLines1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

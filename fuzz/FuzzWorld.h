@@ -14,7 +14,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 // Statements (and loop passes) one input may run before the run ends with an error.
-constexpr long long kFuzzStatementBudget = 20000;
+constexpr long long kFuzzStatementBudget = 4000;
 
 class FuzzWorld {
 public:

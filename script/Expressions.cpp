@@ -55,10 +55,7 @@ const int16_t* SpriteField(const std::string& word, const Sprite& s) {
     if (word == "sp_piccode") return &s.Picture;
     return nullptr;
 }
-bool IsSpriteReadWord(const std::string& word) {
-    static const Sprite probe;
-    return SpriteField(word, probe) != nullptr;
-}
+bool IsSpriteReadWord(const std::string& word) { return SpriteField(word, Sprites[0]) != nullptr; }
 
 // The value a sprite property reads for an index outside the table: 0 (the read goes
 // on, as with every other value the table could hold).

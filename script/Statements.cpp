@@ -212,8 +212,7 @@ bool TExecute::RunAssign(CompiledStatement& st) {
 
     if (f.indexed) {
         const int32_t n = ReadInt(f.indexText);
-        Sprite probe;
-        if (!SpriteWriteField(f.word, probe)) return false;
+        if (!SpriteWriteField(f.word, Sprites[0])) return false;   // entry 0: only asks the word
         const int32_t x = ToInteger(v);
         // An index outside the table writes nothing.
         if (n >= 1 && n <= kMaxSprites) *SpriteWriteField(f.word, Sprites[static_cast<size_t>(n)]) = static_cast<int16_t>(x);

@@ -41,7 +41,9 @@ public:
 
     // ---- Fields -------------------------------------------------------------------------
     TVariables Variables;              // the variables of the current run
-    std::vector<std::string> Lines;    // a copy of the piece's lines (set by Run)
+    // A copy of the piece's lines, set by Run. What a line's text decides is kept per
+    // position for the run, so the lines are not changed while it lasts.
+    std::vector<std::string> Lines;
     ScriptValue ProcArg;               // the event's argument, read as "procarg"
 
     // ---- Interpreter core ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "audio/Bass.h"
 #include "engine/Form1.h"
 #include "engine/World.h"
 #include "platform/Platform.h"
@@ -44,6 +45,8 @@ int RunScriptCommand(int argc, char** argv) {
     options.Headless = true;
     platform::HeadlessBackend backend(options);
     platform::SetCurrent(&backend);
+    // Music commands work as in the game, on the silent output.
+    BASS_Init(0, 44100, 0, nullptr);
     {
         TForm1 form(backend);
         Form1 = &form;
@@ -60,6 +63,7 @@ int RunScriptCommand(int argc, char** argv) {
         });
         Form1 = nullptr;
     }
+    BASS_Free();
     platform::SetCurrent(nullptr);
     return 0;
 }

@@ -22,9 +22,10 @@ for mode in open play; do
     if [ "$mode" = open ]; then lines='call open_media("long.mp3")\n'
     else lines='call open_media("long.mp3")\ncall play_media()\ncall stop_media()\n'; fi
     opening 1 "$lines"
-    # The stream must really open: the engine shows an audio box when it cannot.
-    if "$TOLVEK" --headless --mute --frames 60 "$WORK/game" | grep -q '"box"'; then
-        echo "FAIL  $mode: the engine showed a box"; FAILED=1
+    # The stream must really open: no audio box, and a stream handle in the state.
+    "$TOLVEK" --headless --mute --frames 60 --dump-state "$WORK/state.json" "$WORK/game" >"$WORK/boxes"
+    if grep -q '"box"' "$WORK/boxes" || grep -q '"StreamHandle": 0[,}]' "$WORK/state.json"; then
+        echo "FAIL  $mode: the MP3 did not open"; cat "$WORK/boxes"; FAILED=1
     fi
     once=$(run_rss)
     opening "$COUNT" "$lines";  many=$(run_rss)

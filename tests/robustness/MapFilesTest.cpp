@@ -32,7 +32,8 @@ protected:
         ASSERT_EQ(form->CurrentMap, "good.map");
     }
     void ExpectUnchanged(const std::string& what) {
-        EXPECT_TRUE(MapBlock.Bytes == PatternMap(3).Bytes) << what;
+        static const TMapBlock good = PatternMap(3);
+        EXPECT_TRUE(MapBlock.Bytes == good.Bytes) << what;
         EXPECT_EQ(form->CurrentMap, "good.map") << what;
         EXPECT_EQ(Sprites[2].Active, 1) << what;
         EXPECT_EQ(MessageText, "") << what << ": the bad map's onEnter ran";
@@ -46,6 +47,7 @@ TEST_F(MapFiles, EveryShortLengthRaisesAndChangesNothing) {
     const std::string path = DataDir + "maps/bad.map";
     Write("maps/bad.map", Bytes(PatternMap(9)));
     const int flipsBefore = backend->Flips();
+    int frames = 0;
     for (int length = TMapBlock::Size - 1; length >= 0; --length) {
         std::filesystem::resize_file(path, static_cast<uintmax_t>(length));
         bool raised = false;
@@ -58,11 +60,16 @@ TEST_F(MapFiles, EveryShortLengthRaisesAndChangesNothing) {
             ADD_FAILURE() << "length " << length << " loaded";
             break;
         }
-        Frame();
-        if (length % 997 == 0 || length == TMapBlock::Size - 1) ExpectUnchanged("length " + std::to_string(length));
+        ExpectUnchanged("length " + std::to_string(length));
+        // The state after every failed load is the same unchanged map, so a frame after
+        // a spread of lengths (each field boundary among them) shows it still draws.
+        if (length % 97 == 0 || length % 400 == 0 || length % 256 == 16 || length >= TMapBlock::Size - 2) {
+            Frame();
+            ++frames;
+        }
     }
     ExpectUnchanged("after all lengths");
-    EXPECT_EQ(backend->Flips() - flipsBefore, TMapBlock::Size);
+    EXPECT_EQ(backend->Flips() - flipsBefore, frames);
     EXPECT_EQ(ErrorBoxes(), 0);
     // The good map still draws: layer 2 holds picture 2 at cell (0, 0).
     EXPECT_EQ(backend->BackBuffer().Pixel(1, 1), kTileColours[2]);

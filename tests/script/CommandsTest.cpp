@@ -53,6 +53,37 @@ TEST_F(ScriptCommands, ResultFlags) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"msgbox:b:a", "msgbox:1:c"}));
 }
 
+// Every command with one argument too few or too many matches nothing and does nothing.
+TEST_F(ScriptCommands, EachCommandTakesItsExactCount) {
+    const struct {
+        const char* name;
+        int argc;
+    } commands[] = {
+        {"msgbox", 2}, {"sleep", 1}, {"showcursor", 1}, {"showmsg", 2}, {"open_media", 1}, {"play_media", 0},
+        {"load_map", 1}, {"debugmsg", 1}, {"talk", 2}, {"create_new_sprite", 9}, {"randomize", 0},
+    };
+    auto call = [](const char* name, int argc) {
+        std::string text = std::string(name) + "(";
+        for (int i = 0; i < argc; ++i) text += i ? ",1" : "1";
+        return text + ")";
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        if (c.argc > 0) {
+            EXPECT_FALSE(ex->ExecuteCommand(call(c.name, c.argc - 1)));
+        }
+        EXPECT_FALSE(ex->ExecuteCommand(call(c.name, c.argc + 1)));
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(MessageText, "");
+    EXPECT_EQ(form->Label2, "Label2");
+    EXPECT_EQ(form->CursorCount, 0);
+    EXPECT_EQ(Sprites[1].Talking, 0);
+    EXPECT_EQ(Sprites[1].Active, 0);
+    EXPECT_EQ(backend->ClockMs(), 0u);
+    for (int argc : {0, 1, 5}) EXPECT_TRUE(ex->ExecuteCommand(call("stop_media", argc)));
+}
+
 TEST_F(ScriptCommands, MessagesAndLabels) {
     RunLines({"call showmsg(\"Hello\" & \"!\", 2*15)", "call debugmsg(\"dbg\" & 1)"});
     EXPECT_EQ(MessageText, "Hello!");

@@ -28,12 +28,12 @@ TEST(ScriptRunScriptTool, BadArgumentsAndUnreadableFiles) {
 
 TEST(ScriptRunScriptTool, PrintsBoxesAndTheErrorThatEndsTheRun) {
     const std::string dir = testsupport::FreshDir("run-script-error");
-    testsupport::WriteFile(dir + "/t.txt", "onEnter()\nbegin_script\ncall msgbox(\"a \\\" b\", \"T\")\n"
+    testsupport::WriteFile(dir + "/t.txt", "onEnter()\nbegin_script\ncall msgbox(\"a\\b\"\"c\", \"T\")\n"
                                            "x = spx[]\nend_script\nonExit()\nbegin_script\n"
                                            "call msgbox(\"bye\", \"T\")\nend_script\n");
     auto r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " t.txt");
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Out, "{\"box\": \"msgbox\", \"title\": \"T\", \"text\": \"a \\\\\\\" b\"}\n"
+    EXPECT_EQ(r.Out, "{\"box\": \"msgbox\", \"title\": \"T\", \"text\": \"a\\\\b\\\"\\\"c\"}\n"
                      "{\"box\": \"error\", \"title\": \"Tolvek\", \"text\": \"'' is not a valid integer value\"}\n");
     r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " t.txt onExit");
     EXPECT_EQ(r.Out, "{\"box\": \"msgbox\", \"title\": \"T\", \"text\": \"bye\"}\n");

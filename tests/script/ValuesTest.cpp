@@ -96,8 +96,7 @@ TEST(ScriptValues, NumbersHaveFifteenSignificantDigits) {
 }
 
 TEST(ScriptValues, ToIntegerConvertsTextsAndNumbers) {
-    const char* const separator = ".";
-    SetDecimalSeparator(separator[0]);
+    SetDecimalSeparator('.');
     const struct {
         ScriptValue value;
         int32_t expected;
