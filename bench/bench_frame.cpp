@@ -132,8 +132,13 @@ struct BusyScene {
             s.X = static_cast<int16_t>(std::clamp<int>(s.X, T, F - 2 * T));
             s.Y = static_cast<int16_t>(std::clamp<int>(s.Y, T, F - 2 * T));
         }
-        MapBlock.SetLayer(3, Sprites[1].X / T, Sprites[1].Y / T, EmptyTile);
+        // Only the player's present cell is empty: the one emptied before gets its tile back.
+        MapBlock.SetLayer(3, emptyC, emptyR, CodeOf(3, emptyC, emptyR));
+        emptyC = Sprites[1].X / T;
+        emptyR = Sprites[1].Y / T;
+        MapBlock.SetLayer(3, emptyC, emptyR, EmptyTile);
     }
+    int emptyC = 0, emptyR = 0;
     void Frame() {
         KeepBusy();
         form.DXTimer1Timer();

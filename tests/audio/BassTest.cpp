@@ -291,7 +291,13 @@ TEST_F(AudioLayer, ManyStreamsInARowKeepMemoryBounded) {
     out_->Listen(0.2);
     EXPECT_EQ(AudioOpenStreams(), 50);
     EXPECT_EQ(AudioPlayingStreams(), 1);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer keeps freed memory in quarantine, so the resident size says
+    // nothing there; the decoder count above still does.)
     EXPECT_LT(ResidentKb() - before, 8 * 1024);
+#else
+    (void)before;
+#endif
     // Streams opened but never played hold no decoder at all.
     for (int i = 0; i < 50; ++i) ASSERT_NE(BASS_StreamCreateFile(0, path.c_str(), 0, 0, kEngineStreamFlags), 0u);
     EXPECT_EQ(AudioLiveDecoders(), 1);

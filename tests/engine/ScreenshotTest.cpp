@@ -30,12 +30,11 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 
 // A rectangle left out of the exact comparison; it must hold at least one pixel of
-// `ink` (the text's colour) unless ink is kNoInk.
+// `Ink`, the colour of the text drawn there.
 struct Mask {
     Rect Area;
     uint32_t Ink;
 };
-constexpr uint32_t kNoInk = 0xFFFFFFFF;
 
 // The status texts every scene shows: map title and the bar labels.
 const Mask kTitle{{0, F - 26, 200, F - 13}, kWhite};
@@ -135,7 +134,6 @@ TEST_P(Screenshot, MatchesItsReference) {
     EXPECT_EQ(differing, 0) << "pixels differ outside the text areas, first at " << first << "; see " << shot;
 
     for (const Mask& m : scene.Masks) {
-        if (m.Ink == kNoInk) continue;
         bool inked = false;
         for (int y = m.Area.Top; y < m.Area.Bottom && !inked; ++y)
             for (int x = m.Area.Left; x < m.Area.Right && !inked; ++x) inked = actual.Pixel(x, y) == m.Ink;
