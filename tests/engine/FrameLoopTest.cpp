@@ -118,3 +118,24 @@ TEST_F(FrameLoop, SpaceMakesThePlayerSayHelloAndTheBalloonStays) {
     EXPECT_EQ(backend->BackBuffer().Pixel(150, 244 + 40), 0xFFFFFFu);
     EXPECT_EQ(Sprites[1].Talking, 1);
 }
+
+TEST_F(FrameLoop, BalloonsOfTwoTalkersShareOnePlaceAndPileUp) {
+    // Each talker's portrait comes from the sheet numbered like the sprite.
+    form->BalloonSurface.SetSize(200, 64);
+    form->BalloonSurface.Fill(0xFFFFFF);
+    for (int n : {2, 3}) {
+        form->SpriteSheets[n].SetSize(256, T);
+        form->SpriteSheets[n].Fill(n == 2 ? 0x00FF00 : 0x0000FF);
+        Sprites[n].Talking = 1;
+        Sprites[n].TalkText = "Hi";
+    }
+    Frame();
+    // The higher sprite number is drawn last: its portrait is on top.
+    EXPECT_EQ(backend->BackBuffer().Pixel(5, 244 + 5), 0x0000FFu);
+    // A talker that stops being active still talks; the picture is never cleared.
+    Sprites[3].Talking = 0;
+    Sprites[2].Active = 0;
+    Frame();
+    EXPECT_EQ(backend->BackBuffer().Pixel(5, 244 + 5), 0x00FF00u);
+    EXPECT_EQ(form->BalloonSurface.Pixel(5, 5), 0x00FF00u);
+}

@@ -129,3 +129,19 @@ TEST_F(Input, StatsButtonAndCastNeedsMoreSpThanTheCost) {
     EXPECT_TRUE(form->StatsShown);
     EXPECT_EQ(form->EffectPhase, 0); // SP equal to the cost casts nothing
 }
+
+TEST_F(Input, HoldingCastWithSpJustAboveTheCostChargesOnce) {
+    form->MagicImages[1].SetSize(192, 96);
+    form->MagicImages[1].Fill(0xFF8800);
+    Spells[1].Power = 5;
+    Spells[1].Cost = 20;
+    form->SoundLen[1] = 1;
+    Sprites[1].SP = 21;
+    Place(5 * T, 5 * T);
+    Sprites[1].Facing = 1;
+    backend->Sleep(1500); // past the first second after start-up
+    Hold({platform::ButtonIndex(1)});
+    Frames(5);
+    EXPECT_EQ(Sprites[1].SP, 1);         // one charge, then SP are no longer above the cost
+    EXPECT_EQ(form->EffectPhase, 1);     // and no further cast
+}
