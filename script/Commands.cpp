@@ -4,6 +4,7 @@
 
 #include "engine/Form1.h"
 #include "platform/Random.h"
+#include "script/Builtins.h"
 #include "script/untExecute.h"
 
 // One command: its name, its argument count (-1: any), whether its arguments are
@@ -210,4 +211,10 @@ bool TExecute::RunCommand(CompiledStatement& st) {
     }
     const bool wrote = f.row->run(values);
     return all && wrote;
+}
+
+std::vector<BuiltinArity> CommandArities() {
+    std::vector<BuiltinArity> rows;
+    for (const CommandRow& row : kCommands) rows.push_back({row.name, row.argc});
+    return rows;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Form1.h"
 #include "platform/Random.h"
+#include "script/Builtins.h"
 #include "script/untExecute.h"
 
 namespace {
@@ -205,4 +206,10 @@ bool TExecute::CallFunction(const std::string& text, ScriptValue& value) {
         if (depth_ > 0) throw;
         return false;
     }
+}
+
+std::vector<BuiltinArity> FunctionArities() {
+    std::vector<BuiltinArity> rows;
+    for (const FunctionRow& row : kFunctions) rows.push_back({row.name, static_cast<int>(row.argc)});
+    return rows;
 }

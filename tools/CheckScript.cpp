@@ -13,6 +13,7 @@
 #include <set>
 
 #include "engine/World.h"
+#include "script/Builtins.h"
 #include "script/CompiledStatement.h"
 #include "script/RunPiece.h"
 #include "script/ScriptValue.h"
@@ -22,22 +23,16 @@
 namespace tools {
 namespace {
 
-// The commands and functions with their argument counts (-1: any number). The
-// interpreter keeps its tables inside its own files; these rows mirror them.
-struct Arity {
-    const char* Name;
-    int Count;
-};
-constexpr Arity kCommands[] = {
-    {"msgbox", 2},     {"sleep", 1},    {"showcursor", 1}, {"showmsg", 2},
-    {"open_media", 1}, {"play_media", 0}, {"stop_media", -1}, {"load_map", 1},
-    {"debugmsg", 1},   {"talk", 2},     {"create_new_sprite", 9}, {"randomize", 0},
-};
-constexpr Arity kFunctions[] = {
-    {"StrLen", 1}, {"Asc", 1}, {"Pos", 2},  {"UCase", 1}, {"LCase", 1},
-    {"Mid", 3},    {"Chr", 1}, {"Trim", 1}, {"Random", 1}, {"Pow", 2},
-    {"Time", 0},   {"Date", 0}, {"Year", 0}, {"Month", 0}, {"Day", 0},
-};
+// The commands and functions with their argument counts, from the interpreter's tables.
+using Arity = BuiltinArity;
+const std::vector<Arity>& Commands() {
+    static const std::vector<Arity> rows = CommandArities();
+    return rows;
+}
+const std::vector<Arity>& Functions() {
+    static const std::vector<Arity> rows = FunctionArities();
+    return rows;
+}
 
 // The events whose pieces the engine runs; piece names match with case.
 constexpr const char* kEvents[] = {"onEnter", "onExit", "onLoop", "onDie"};
@@ -59,17 +54,17 @@ std::string Lower(std::string s) {
 bool EqualsNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 const Arity* FindCommand(const std::string& lowerName) {
-    for (const Arity& a : kCommands)
+    for (const Arity& a : Commands())
         if (lowerName == a.Name) return &a;
     return nullptr;
 }
 const Arity* FindFunction(const std::string& name) {
-    for (const Arity& a : kFunctions)
+    for (const Arity& a : Functions())
         if (name == a.Name) return &a;
     return nullptr;
 }
 const Arity* FindFunctionNoCase(const std::string& name) {
-    for (const Arity& a : kFunctions)
+    for (const Arity& a : Functions())
         if (EqualsNoCase(name, a.Name)) return &a;
     return nullptr;
 }
