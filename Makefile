@@ -6,7 +6,7 @@ PACKAGES := build-essential cmake pkg-config \
 	libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wine \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool x11-apps lua5.4 valgrind heaptrack sox lame libmp3lame0 \
-	zlib1g-dev tiled clang-14 libclang-rt-14-dev time
+	zlib1g-dev tiled clang-14 libclang-rt-14-dev time python3
 
 BUILD ?= build
 # The same sources with AddressSanitizer and UndefinedBehaviorSanitizer.

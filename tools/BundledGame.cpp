@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/Errors.h"
@@ -16,6 +15,8 @@
 #include "tools/BundledGame.h"
 #include "tools/BundledMaps.h"
 #include "tools/StarterArt.h"
+#include "tools/StarterMaps.h"
+#include "tools/ToolCommand.h"
 
 namespace fs = std::filesystem;
 
@@ -48,16 +49,6 @@ std::string ImageTxt() {
     s += "\n[IMagic]\n";
     s += std::string("Name1=") + kSpellPicture + "\n";
     return s;
-}
-
-const char* MagicTxt() {
-    return "[Info]\n"
-           "MagicCount=1\n"
-           "\n"
-           "[Magic]\n"
-           "Name1=Fire Bolt\n"
-           "Type1=2\n"
-           "ManaCost1=20\n";
 }
 
 // Script variables last for one piece only, so what the game must remember lives in
@@ -197,16 +188,6 @@ const char* MusicReadme() {
            "tools/music/make-music.sh (sox and lame) into build/main/music/.\n";
 }
 
-void WriteBytes(const fs::path& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw platform::IOError("cannot write '" + path.string() + "'");
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    out.close();
-    if (!out) throw platform::IOError("cannot write '" + path.string() + "'");
-}
-
-void WriteText(const fs::path& path, const std::string& text) { WriteBytes(path, text.data(), text.size()); }
-
 } // namespace
 
 int MakeBundledGameCommand(const Arguments& args) {
@@ -225,7 +206,7 @@ int MakeBundledGameCommand(const Arguments& args) {
     sounds.SaveToFile((dir / "snd.dxw").string());
 
     WriteText(dir / "image.txt", ImageTxt());
-    WriteText(dir / "magic.txt", MagicTxt());
+    WriteText(dir / "magic.txt", starter::MagicTxt());
 
     for (int n = 1; n <= SheetCount; ++n) DrawSheet(n).SaveToBmp((dir / "sprite" / SheetFile(n)).string());
     starter::DrawBalloon().SaveToBmp((dir / "sprite" / "baloon.bmp").string());

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/Errors.h"
@@ -47,16 +46,6 @@ std::string ImageTxt() {
     s += "\n[IMagic]\n";
     s += std::string("Name1=") + kSpellPicture + "\n";
     return s;
-}
-
-const char* MagicTxt() {
-    return "[Info]\n"
-           "MagicCount=1\n"
-           "\n"
-           "[Magic]\n"
-           "Name1=Fire Bolt\n"
-           "Type1=2\n"
-           "ManaCost1=20\n";
 }
 
 // Start-up runs this piece once, before the first map loads. It must show no box.
@@ -108,16 +97,6 @@ const char* VillagerScript() {
            "end_script\n";
 }
 
-void WriteBytes(const fs::path& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw platform::IOError("cannot write '" + path.string() + "'");
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    out.close();
-    if (!out) throw platform::IOError("cannot write '" + path.string() + "'");
-}
-
-void WriteText(const fs::path& path, const std::string& text) { WriteBytes(path, text.data(), text.size()); }
-
 // The folder must be new or empty: new-game never mixes its files with others.
 void PrepareFolder(const fs::path& dir) {
     std::error_code ec;
@@ -148,7 +127,7 @@ int NewGameCommand(const Arguments& args) {
     sounds.SaveToFile((dir / "snd.dxw").string());
 
     WriteText(dir / "image.txt", ImageTxt());
-    WriteText(dir / "magic.txt", MagicTxt());
+    WriteText(dir / "magic.txt", starter::MagicTxt());
 
     DrawSpriteSheet(Look::Hero).SaveToBmp((dir / "sprite" / kHeroSheet).string());
     DrawSpriteSheet(Look::Villager).SaveToBmp((dir / "sprite" / kVillagerSheet).string());

@@ -139,4 +139,14 @@ std::vector<StarterMap> BuildStarterMaps() {
     return {{"map.txt", meadow.Build()}, {"east.txt", hamlet.Build()}};
 }
 
+const char* MagicTxt() {
+    return "[Info]\n"
+           "MagicCount=1\n"
+           "\n"
+           "[Magic]\n"
+           "Name1=Fire Bolt\n"
+           "Type1=2\n"
+           "ManaCost1=20\n";
+}
+
 } // namespace tools::starter

@@ -20,4 +20,7 @@ constexpr int kPlayerStartY = 144;
 
 std::vector<StarterMap> BuildStarterMaps();
 
+// magic.txt of the starter and bundled games: one spell, Fire Bolt.
+const char* MagicTxt();
+
 } // namespace tools::starter

@@ -1,6 +1,8 @@
 #pragma once
 // What every command of the designer kit shares: its arguments and how it fails.
 
+#include <cstddef>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +18,10 @@ using Arguments = std::vector<std::string>;
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Writes a whole file, replacing it; throws platform::IOError naming it.
+void WriteBytes(const std::filesystem::path& path, const void* data, size_t size);
+void WriteText(const std::filesystem::path& path, const std::string& text);
 
 // The commands; each returns the process's exit code.
 int PackTilesCommand(const Arguments& args);
