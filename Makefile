@@ -6,7 +6,7 @@ PACKAGES := build-essential cmake pkg-config \
 	libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wine \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool x11-apps lua5.4 valgrind heaptrack sox lame libmp3lame0 \
-	zlib1g-dev tiled clang-14 libclang-rt-14-dev time python3
+	zlib1g-dev tiled clang-14 libclang-rt-14-dev time python3 ccache
 
 BUILD ?= build
 # The same sources with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -15,6 +15,11 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
 JOBS  ?= $(shell nproc)
+# ccache for every build; paths are rewritten relative to the parent folder, so a fresh
+# clone beside the last one hits the same cache.
+export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
+export CCACHE_NOHASHDIR ?= true
+CMAKE_LAUNCHER := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps build build-sanitize run test test-plain test-sanitize bench clean
@@ -31,7 +36,7 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_LAUNCHER)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -43,7 +48,7 @@ test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 build-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEK_SANITIZE=ON -DTOLVEK_BENCH=OFF
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_LAUNCHER) -DTOLVEK_SANITIZE=ON -DTOLVEK_BENCH=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
 test-sanitize: build-sanitize
