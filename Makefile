@@ -1,12 +1,18 @@
 # Tolvek: `make run` plays the bundled game, `make test` runs every test.
 # Both install what is missing on a Debian 12 machine first.
 
-# Every Debian package the project needs, in one place.
-PACKAGES := build-essential cmake pkg-config \
-	libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wine \
-	libgtest-dev libgmock-dev libbenchmark-dev \
-	xvfb xauth xdotool x11-apps lua5.4 valgrind heaptrack sox lame libmp3lame0 \
-	zlib1g-dev tiled clang-14 libclang-rt-14-dev time python3 ccache
+# The Debian packages, per target: each target installs only what it needs.
+# Building and playing: compilers, SDL and its decoders (mpg123 is included directly),
+# the fonts, and sox/lame to render the bundled game's music.
+RUN_PACKAGES := build-essential cmake pkg-config ccache \
+	libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libmpg123-dev zlib1g-dev \
+	fonts-wine sox lame libmp3lame0 python3
+# The suite: GoogleTest, a virtual display for the window tests, Tiled for the map kit.
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool x11-apps tiled
+# Benchmarks and long runs: Google Benchmark, the Lua reference, instruction counts.
+BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev lua5.4 valgrind heaptrack time
+# Fuzzing: clang with libFuzzer and the sanitizer runtimes.
+FUZZ_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
 
 BUILD ?= build
 # The same sources with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -22,24 +28,47 @@ export CCACHE_NOHASHDIR ?= true
 CMAKE_LAUNCHER := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-sanitize run test test-plain test-sanitize bench clean
+.PHONY: all deps deps-run deps-test deps-bench deps-fuzz build build-run build-sanitize run test \
+	test-plain test-sanitize bench clean
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# install-missing PACKAGES...: apt-get installs the ones that are not installed yet.
+define install-missing
+	@missing=$$(for p in $(1); do \
 		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 		echo "Installing:" $$missing; \
 		$(SUDO) apt-get update -qq && \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_LAUNCHER)
+deps-run:
+	$(call install-missing,$(RUN_PACKAGES))
+deps-test:
+	$(call install-missing,$(TEST_PACKAGES))
+deps-bench:
+	$(call install-missing,$(BENCH_PACKAGES))
+deps-fuzz:
+	$(call install-missing,$(FUZZ_PACKAGES))
+deps: deps-bench deps-fuzz
+
+# The bundled game's music is rendered once into MUSIC_CACHE and shared by every build.
+MUSIC_CACHE ?= $(CURDIR)/build-music
+CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_LAUNCHER) -DTOLVEK_MUSIC_CACHE=$(MUSIC_CACHE)
+
+# The engine, the kit and the suite; benchmarks are built by `make bench` only.
+build: deps-test
+	$(CONFIGURE) -B $(BUILD) -DTOLVEK_TESTS=ON -DTOLVEK_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Just what playing needs: the engine and the bundled game.
+build-run: deps-run
+	$(CONFIGURE) -B $(BUILD) -DTOLVEK_TESTS=OFF -DTOLVEK_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target tolvek game bundled_music
+
+run: build-run
 	$(BUILD)/tolvek
 
 test: test-plain test-sanitize
@@ -47,25 +76,27 @@ test: test-plain test-sanitize
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-build-sanitize: deps
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_LAUNCHER) -DTOLVEK_SANITIZE=ON -DTOLVEK_BENCH=OFF
+build-sanitize: deps-test
+	$(CONFIGURE) -B $(SAN_BUILD) -DTOLVEK_TESTS=ON -DTOLVEK_SANITIZE=ON -DTOLVEK_BENCH=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
 test-sanitize: build-sanitize
 	cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: deps-bench
+	$(CONFIGURE) -B $(BUILD) -DTOLVEK_TESTS=ON -DTOLVEK_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	BUILD=$(BUILD) bench/run
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(MUSIC_CACHE)
 
 # Fuzzing: every libFuzzer target (fuzz/) for FUZZ_SECONDS on its corpus, built with
 # clang into FUZZ_BUILD; crashes are saved under FUZZ_BUILD/artifacts/.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
-fuzz: deps
+fuzz: deps-fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
 		-DTOLVEK_FUZZ=ON -DTOLVEK_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
