@@ -49,6 +49,7 @@ public:
     std::array<platform::Surface, 4> LayerSurfaces;   // 1..3
     std::array<platform::Surface, 3> Gauges;          // 1 SP bar, 2 HP bar
     platform::Surface BalloonSurface;
+    platform::Surface BalloonPicture;                 // baloon.bmp as loaded: each talker starts from it
     std::array<platform::Surface, 33> MagicImages;    // 1..32
     std::array<int16_t, 33> SoundLen{};               // 1..32, seconds
     uint32_t LastCastTick = 0;

@@ -89,6 +89,7 @@ bool TForm1::FormCreate() {
                         DataDir + "sprite\\" + ini.ReadString("Sprites", "Name" + std::to_string(n), ""));
         // 12. The talk balloon.
         LoadPicture(BalloonSurface, DataDir + "sprite\\baloon.bmp");
+        BalloonPicture = BalloonSurface;
         // 13. Sound lengths.
         const int sounds = TableCount(ini.ReadInteger("Info", "sndCount", 1), 32);
         for (int n = 1; n <= sounds; ++n)

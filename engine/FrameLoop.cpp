@@ -131,12 +131,14 @@ void TForm1::DXTimer1Timer() {
     // 12. The overlay onto the back buffer.
     back.Draw(0, 0, HudSurface, field, true);
 
-    // 13. Talk balloons, the higher sprite number on top. The balloon picture is never
-    // cleared: texts and portraits pile up on it.
-    const int band = std::min(BalloonSurface.Width(), F);
+    // 13. Talk balloons, the higher sprite number on top. Each talker starts from the
+    // picture as loaded, so the balloon shows one portrait and one text, never a pile of
+    // every text written before.
     for (int n = 1; n <= kMaxSprites; ++n) {
         const Sprite& s = Sprites[n];
         if (s.Talking != 1) continue;
+        BalloonSurface = BalloonPicture;
+        const int band = std::min(BalloonSurface.Width(), F);
         BalloonSurface.TextOut(33, 1, s.TalkText, platform::FontFace::SmallFonts, kBalloonTextColour);
         BalloonSurface.Draw(0, 0, SpriteSheets[n], Rect{kPortrait.Left, 0, kPortrait.Right, T}, true);
         back.Draw(0, kBalloonBandY, BalloonSurface, Rect{0, 0, band, kBalloonBandHeight}, true);

@@ -67,6 +67,7 @@ void TForm1::FormClose() {
     for (int n = 1, last = count("CATile", 32); n <= last; ++n) AnimTiles[n] = platform::Surface();
     HudSurface = platform::Surface();
     BalloonSurface = platform::Surface();
+    BalloonPicture = platform::Surface();
     Gauges[1] = platform::Surface();
     Gauges[2] = platform::Surface();
     for (int n = 1, last = count("MCount", 32); n <= last; ++n) MagicImages[n] = platform::Surface();

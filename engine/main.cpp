@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/Quit.h"
 #include "platform/Text.h"
 
 namespace {
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // SIGINT and SIGTERM end any run, also while a script loops for ever: headless runs
+    // exit with 128 + the signal, a window closes as by its close button.
+    platform::InstallQuitSignals();
     std::unique_ptr<platform::Backend> backend;
     try {
         backend = platform::CreateBackend(options);
@@ -128,7 +132,7 @@ int main(int argc, char** argv) {
         form.FormClose();
         std::cout.flush();
         std::fflush(nullptr);
-        std::exit(0);
+        std::exit(options.Headless ? platform::QuitExitCode() : 0);
     };
     form.FormCreate();
     backend->AddTimer(&form.Timer1);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/Log.h"
+#include "platform/Quit.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -35,7 +36,15 @@ void Backend::Dispatch(const std::function<void()>& handler) {
         handler();
     } catch (const std::exception& e) {
         MessageBox(BoxKind::Error, kApplicationTitle, e.what());
+    } catch (const ScriptInterrupted&) {
+        // The program is ending: the loop that dispatched sees it closed.
     }
+}
+
+void Backend::PollDuringScript() {
+    if (QuitSignal() == 0) return;
+    Close();
+    throw ScriptInterrupted{};
 }
 
 std::unique_ptr<Backend> CreateBackend(const Options& options) {

@@ -92,7 +92,13 @@ public:
     virtual void Close() = 0;
     std::function<void()> OnClose;
 
-    // Runs one event handler: an error that leaves it is shown in the error box.
+    // Called between script statements every few thousand statements (platform/Quit.h):
+    // answers the system at a bounded cost and, when the program is to end (a signal,
+    // the window closed), closes and throws ScriptInterrupted. Here: signals alone.
+    virtual void PollDuringScript();
+
+    // Runs one event handler: an error that leaves it is shown in the error box; a
+    // script interrupted because the program ends leaves it quietly.
     void Dispatch(const std::function<void()>& handler);
 };
 

@@ -7,13 +7,15 @@
 #include <cstdlib>
 
 #include "platform/Errors.h"
+#include "platform/Quit.h"
 #include "script/untExecute.h"
 
+// A loop pass counts as a statement: an empty loop body still lets the player quit.
 #ifdef TOLVEK_FUZZ_BUDGET
 void ChargeStatementBudget();   // script/Statements.cpp: fuzz builds spend it per loop pass
-#define CHARGE_LOOP_PASS() ChargeStatementBudget()
+#define CHARGE_LOOP_PASS() (ChargeStatementBudget(), platform::BetweenStatements())
 #else
-#define CHARGE_LOOP_PASS() ((void)0)
+#define CHARGE_LOOP_PASS() platform::BetweenStatements()
 #endif
 
 namespace {

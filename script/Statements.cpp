@@ -4,6 +4,7 @@
 
 #include "engine/World.h"
 #include "platform/Errors.h"
+#include "platform/Quit.h"
 #include "platform/Text.h"
 #include "script/untExecute.h"
 
@@ -136,6 +137,7 @@ bool TExecute::Exec(CompiledStatement& st, int32_t& index) {
 #ifdef TOLVEK_FUZZ_BUDGET
     ChargeStatementBudget();
 #endif
+    platform::BetweenStatements();   // the player can quit out of any script
     switch (st.kind) {
     case Kind::Empty: return false;      // as an assignment of nothing to nothing: no effect
     case Kind::Comment: return true;     // "#" as the first character

@@ -9,6 +9,7 @@
 #include "engine/Form1.h"
 #include "engine/World.h"
 #include "platform/Platform.h"
+#include "platform/Quit.h"
 #include "platform/Text.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "script/RunPiece.h"
@@ -41,6 +42,8 @@ int RunScriptCommand(int argc, char** argv) {
     const fs::path path = fs::absolute(file, ec);
     const fs::path folder = path.parent_path();
 
+    // SIGINT and SIGTERM end the run (exit 130, 143), also out of an endless loop.
+    platform::InstallQuitSignals();
     platform::Options options;
     options.Headless = true;
     platform::HeadlessBackend backend(options);
@@ -65,5 +68,5 @@ int RunScriptCommand(int argc, char** argv) {
     }
     BASS_Free();
     platform::SetCurrent(nullptr);
-    return 0;
+    return platform::QuitExitCode();
 }

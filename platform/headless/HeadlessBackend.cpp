@@ -7,6 +7,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Log.h"
+#include "platform/Quit.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -152,6 +153,11 @@ void HeadlessBackend::AdvanceTo(uint64_t ms) {
 
 void HeadlessBackend::RunFrames(int count) {
     for (int i = 0; i < count && !closed_; ++i) {
+        // SIGINT and SIGTERM end the run between frames as a close does.
+        if (QuitSignal() != 0) {
+            Close();
+            return;
+        }
         ++frame_;
         AdvanceTo(FrameTime(frame_));
         if (closed_) return;

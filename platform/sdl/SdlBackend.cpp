@@ -11,6 +11,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Log.h"
+#include "platform/Quit.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -20,8 +21,20 @@ namespace {
 // The system's application-workspace grey behind the drawing area and labels.
 constexpr uint32_t kWindowGrey = 0xABABAB;
 constexpr uint32_t kLabelColour = 0xFFFFFF;
-// Frames are paced by our own clock when the display gives no vertical sync.
-constexpr uint32_t kFramePeriodMs = 1000 / 60;
+// While a script runs, events are taken at most this often (microseconds): often
+// enough that the window answers the system and a close is seen at once, seldom
+// enough to cost nothing next to the statements.
+constexpr uint64_t kScriptPollUs = 5000;
+// A script's sleep waits in slices this long (ms), looking at the system in between.
+constexpr int kSleepSliceMs = 20;
+// The box's colours.
+constexpr uint32_t kBoxFace = 0xF0F0F0, kBoxTitleBar = 0x2B579A, kBoxText = 0x000000;
+
+uint64_t NowUs() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
 // Joystick: a stick counts as pushed beyond half of its range (a resting stick with a
 // little drift turns no direction on).
 constexpr int kJoystickDeadZone = 32767 / 2;
@@ -147,7 +160,8 @@ void SdlBackend::SetLabel(int n, const std::string& text) {
 
 bool SdlBackend::CanDraw() { return impl_->texture != nullptr && !backBuffer_.Empty(); }
 
-void SdlBackend::Flip() { Present(); }
+// The picture is shown once the loop's pass has run its due frames (Present).
+void SdlBackend::Flip() { flipPending_ = true; }
 
 void SdlBackend::Present() {
     if (!impl_->texture) return;
@@ -157,32 +171,36 @@ void SdlBackend::Present() {
     for (int i = 0; i < 3; ++i)
         if (!labels_[i].empty()) window_.TextOut(kLabelX, kLabelY[i], labels_[i], FontFace::Window, kLabelColour);
     if (boxOpen_) {
-        // A plain dialog: a light panel with the title bar, the text and an OK button.
-        const int w = std::min(window_.Width() - 20, 360), h = 110;
-        const int x = (window_.Width() - w) / 2, y = (window_.Height() - h) / 2;
+        // A plain dialog: a light panel with the title bar, the wrapped text (scrolled
+        // when it is taller than the window) and an OK button.
+        const BoxLayout& b = box_;
+        const int x = (window_.Width() - b.Width) / 2, y = (window_.Height() - b.Height) / 2;
         Surface panel;
-        panel.SetSize(w, h);
-        panel.Fill(0xF0F0F0);
-        for (int yy = 0; yy < 18; ++yy)
-            for (int xx = 0; xx < w; ++xx) panel.SetPixel(xx, yy, 0x2B579A);
+        panel.SetSize(b.Width, b.Height);
+        panel.Fill(kBoxFace);
+        for (int yy = 0; yy < BoxLayout::kTitleHeight; ++yy)
+            for (int xx = 0; xx < b.Width; ++xx) panel.SetPixel(xx, yy, kBoxTitleBar);
         panel.TextOut(6, 3, boxTitle_, FontFace::Window, 0xFFFFFF);
-        int lineY = 26;
-        size_t start = 0;
-        while (start <= boxText_.size() && lineY < h - 30) {
-            size_t end = boxText_.find('\n', start);
-            std::string line = boxText_.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            panel.TextOut(10, lineY, line, FontFace::Window, 0x000000);
-            lineY += 12;
-            if (end == std::string::npos) break;
-            start = end + 1;
+        for (int i = 0; i < b.VisibleLines && boxScroll_ + i < static_cast<int>(b.Lines.size()); ++i)
+            panel.TextOut(BoxLayout::kMargin, b.TextTop + i * BoxLayout::kLineHeight,
+                          b.Lines[static_cast<size_t>(boxScroll_ + i)], FontFace::Window, kBoxText);
+        if (b.Scrolls()) {
+            // A thin bar at the right edge shows which part of the text is in view.
+            const int trackTop = b.TextTop, trackHeight = b.VisibleLines * BoxLayout::kLineHeight;
+            const int total = static_cast<int>(b.Lines.size());
+            const int thumbTop = trackTop + trackHeight * boxScroll_ / total;
+            const int thumbHeight = std::max(4, trackHeight * b.VisibleLines / total);
+            for (int yy = trackTop; yy < trackTop + trackHeight; ++yy)
+                for (int xx = b.Width - 6; xx < b.Width - 2; ++xx)
+                    panel.SetPixel(xx, yy, yy >= thumbTop && yy < thumbTop + thumbHeight ? 0x808080 : 0xD8D8D8);
         }
-        const int bx = w / 2 - 30, by = h - 26;
-        for (int yy = 0; yy < 20; ++yy)
-            for (int xx = 0; xx < 60; ++xx)
-                panel.SetPixel(bx + xx, by + yy, (yy == 0 || yy == 19 || xx == 0 || xx == 59) ? 0x404040 : 0xDDDDDD);
+        const int bx = b.ButtonX, by = b.ButtonY;
+        const int bw = BoxLayout::kButtonWidth, bh = BoxLayout::kButtonHeight;
+        for (int yy = 0; yy < bh; ++yy)
+            for (int xx = 0; xx < bw; ++xx)
+                panel.SetPixel(bx + xx, by + yy, (yy == 0 || yy == bh - 1 || xx == 0 || xx == bw - 1) ? 0x404040 : 0xDDDDDD);
         panel.TextOut(bx + 22, by + 4, "OK", FontFace::Window, 0x000000);
-        window_.Draw(x, y, panel, Rect{0, 0, w, h}, false);
+        window_.Draw(x, y, panel, Rect{0, 0, b.Width, b.Height}, false);
     }
     SDL_UpdateTexture(impl_->texture, nullptr, window_.Pixels().data(), window_.Width() * 4);
     SDL_RenderClear(impl_->renderer);
@@ -201,46 +219,77 @@ void SdlBackend::MessageBox(BoxKind kind, const std::string& title, const std::s
     }
     const bool outerOpen = boxOpen_;
     const std::string outerTitle = boxTitle_, outerText = boxText_;
+    const BoxLayout outerBox = box_;
+    const int outerScroll = boxScroll_;
     boxOpen_ = true;
     boxTitle_ = title;
     boxText_ = text;
+    box_ = LayoutBox(title, text, window_.Width(), window_.Height(),
+                     [](const std::string& t) { return TextWidth(t, FontFace::Window); });
+    boxScroll_ = 0;
     Present();
     bool done = false;
     while (!done && !quit_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) {
-                Close(); // frees everything and ends the program
-                return;
-            }
+            if (e.type == SDL_QUIT) quit_ = true;
             if (e.type == SDL_KEYDOWN) {
                 if (HandleWindowKey(e.key)) continue;
                 const SDL_Keycode k = e.key.keysym.sym;
                 if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SPACE || k == SDLK_ESCAPE) done = true;
+                // A text taller than the window scrolls.
+                const int page = std::max(1, box_.VisibleLines - 1);
+                if (k == SDLK_UP) --boxScroll_;
+                if (k == SDLK_DOWN) ++boxScroll_;
+                if (k == SDLK_PAGEUP) boxScroll_ -= page;
+                if (k == SDLK_PAGEDOWN) boxScroll_ += page;
+                if (k == SDLK_HOME) boxScroll_ = 0;
+                if (k == SDLK_END) boxScroll_ = box_.MaxScroll();
             }
+            if (e.type == SDL_MOUSEWHEEL) boxScroll_ -= e.wheel.y * 3;
             if (e.type == SDL_MOUSEBUTTONUP) done = true;
+            if (e.type == SDL_WINDOWEVENT) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
+            }
+            boxScroll_ = std::clamp(boxScroll_, 0, box_.MaxScroll());
+        }
+        if (QuitSignal() != 0) quit_ = true;
+        if (quit_) {
+            Close(); // frees everything and ends the program
+            return;
         }
         if (done) break;
         // Ticks go on while the box is open; a frame runs only when its handler is idle.
         for (Timer* t : timers_) FireTimer(t);
-        if (frameTimer_ && frameTimer_->Enabled && !frameTimer_->Busy) FireTimer(frameTimer_);
+        if (frameTimer_ && frameTimer_->Enabled && !frameTimer_->Busy && active_) {
+            RunDueFrames(10);
+        } else {
+            pacer_.Restart();
+            SDL_Delay(10);
+        }
         Present();
-        SDL_Delay(10);
     }
     boxOpen_ = outerOpen;
     boxTitle_ = outerTitle;
     boxText_ = outerText;
+    box_ = outerBox;
+    boxScroll_ = outerScroll;
     Present();
 }
 
 InputStates SdlBackend::PollInput() {
     InputStates s;
-    if (!active_) return s;
-    SDL_PumpEvents();
+    HandleEvents();
+    if (!active_) {
+        tapped_.reset();
+        return s;
+    }
     const Uint8* k = SDL_GetKeyboardState(nullptr);
+    // A key counts while it is down, or once when it went down and up since the last read.
     const auto any = [&](std::initializer_list<SDL_Scancode> codes) {
         for (SDL_Scancode c : codes)
-            if (k[c]) return true;
+            if (k[c] || tapped_[static_cast<size_t>(c)]) return true;
         return false;
     };
     s[isUp] = any({SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8});
@@ -261,6 +310,7 @@ InputStates SdlBackend::PollInput() {
         for (int b = 0; b < buttons; ++b)
             if (SDL_JoystickGetButton(j, b)) s[ButtonIndex(b + 1)] = true;
     }
+    tapped_.reset();
     return s;
 }
 
@@ -284,8 +334,16 @@ LocalDateTime SdlBackend::Now() {
                          local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+// A long sleep of a script waits in slices and looks at the system in between, so the
+// window keeps answering and the player can still quit.
 void SdlBackend::Sleep(int ms) {
-    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+    if (ms <= 0) return;
+    const uint64_t end = NowUs() + static_cast<uint64_t>(ms) * 1000u;
+    for (uint64_t now = NowUs(); now < end; now = NowUs()) {
+        SDL_Delay(static_cast<Uint32>(std::min<uint64_t>((end - now + 999) / 1000, kSleepSliceMs)));
+        lastScriptPollUs_ = 0;
+        PollDuringScript();
+    }
 }
 
 int SdlBackend::ShowCursor(bool show) {
@@ -317,33 +375,52 @@ void SdlBackend::FireTimer(Timer* t) {
             rateStart_ = now;
             rateFrames_ = 0;
         }
-        lastFrameTick_ = now;
     }
     t->Busy = true;
     Dispatch(t->OnTimer);
     t->Busy = false;
 }
 
-void SdlBackend::Pump(bool allowFrame) {
+void SdlBackend::HandleEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) quit_ = true;
-        if (e.type == SDL_KEYDOWN) HandleWindowKey(e.key);
+        if (e.type == SDL_KEYDOWN && !HandleWindowKey(e.key) && !e.key.repeat &&
+            static_cast<size_t>(e.key.keysym.scancode) < tapped_.size())
+            tapped_.set(static_cast<size_t>(e.key.keysym.scancode));
         if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Present();
         }
     }
+    // A signal closes the window as its close button does.
+    if (QuitSignal() != 0) quit_ = true;
+}
+
+void SdlBackend::RunDueFrames(int maxWaitMs) {
+    const int due = pacer_.Due(NowUs());
+    for (int i = 0; i < due && !quit_ && !closed_; ++i) FireTimer(frameTimer_);
+    if (closed_) return;
+    if (flipPending_) {
+        // With vertical sync this waits for the display; the pacer keeps the game's
+        // speed whatever the display's rate.
+        flipPending_ = false;
+        Present();
+    }
+    const uint64_t wait = pacer_.UntilNext(NowUs());
+    if (wait >= 1000) SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(wait / 1000, static_cast<uint64_t>(maxWaitMs))));
+}
+
+void SdlBackend::Pump(bool allowFrame) {
+    HandleEvents();
     if (quit_) return;
     for (Timer* t : timers_) FireTimer(t);
+    if (quit_ || closed_) return;
     if (allowFrame && frameTimer_ && frameTimer_->Enabled && active_) {
-        FireTimer(frameTimer_);
-        if (!impl_->vsync) {
-            const uint32_t spent = SDL_GetTicks() - lastFrameTick_;
-            if (spent < kFramePeriodMs) SDL_Delay(kFramePeriodMs - spent);
-        }
+        RunDueFrames(5);
     } else {
+        pacer_.Restart();
         SDL_Delay(5);
     }
 }
@@ -352,6 +429,23 @@ void SdlBackend::Run() {
     rateStart_ = SDL_GetTicks();
     while (!quit_ && !closed_) Pump(true);
     Close();
+}
+
+// Between statements: events are taken every few milliseconds (the statement count
+// already bounds how often the clock is read); a close, whether by the window or by a
+// signal, ends the program here.
+void SdlBackend::PollDuringScript() {
+    if (!quit_ && !closed_) {
+        const uint64_t now = NowUs();
+        if (now - lastScriptPollUs_ >= kScriptPollUs) {
+            lastScriptPollUs_ = now;
+            HandleEvents();
+        }
+    }
+    if (quit_ || QuitSignal() != 0) {
+        Close();
+        throw ScriptInterrupted{};
+    }
 }
 
 void SdlBackend::Close() {

@@ -4,11 +4,15 @@
 // texture. Window timers and the idle-driven frame timer run in its message loop, and
 // its modal boxes are drawn in the same window while the loop goes on dispatching.
 
+#include <bitset>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/FramePacer.h"
 #include "platform/Platform.h"
+#include "platform/TextLayout.h"
 
 struct SDL_KeyboardEvent;
 
@@ -37,11 +41,17 @@ public:
     int FrameRate() override;
     void Run() override;
     void Close() override;
+    void PollDuringScript() override;
 
 private:
     struct Impl;
-    // One pass of the message loop: events, due timers, and a frame when idle.
+    // One pass of the message loop: events, due timers, and the game frames due.
     void Pump(bool allowFrame);
+    // Takes every waiting event: closing, focus, exposure, window keys, key taps.
+    void HandleEvents();
+    // Runs the game frames the pacer says are due, shows the picture when a frame
+    // flipped, and waits (at most `maxWaitMs`) while none is due.
+    void RunDueFrames(int maxWaitMs);
     void Present();
     void FireTimer(Timer* t);
     int WindowScale(int w, int h) const;
@@ -66,10 +76,20 @@ private:
     uint32_t rateStart_ = 0;
     int rateFrames_ = 0;
     int frameRate_ = 0;
-    uint32_t lastFrameTick_ = 0;
+    // game frames at 60 per second whatever the display's rate; a flip is shown once
+    // per pass of the loop, however many frames the pass ran
+    FramePacer pacer_;
+    bool flipPending_ = false;
+    // keys pressed since the input was last read: a press that starts and ends between
+    // two reads still counts as held once
+    std::bitset<512> tapped_;
+    // when events were last taken while a script ran (microseconds, steady clock)
+    uint64_t lastScriptPollUs_ = 0;
     // the open modal box, drawn over the window
     bool boxOpen_ = false;
     std::string boxTitle_, boxText_;
+    BoxLayout box_;
+    int boxScroll_ = 0;
 };
 
 } // namespace platform

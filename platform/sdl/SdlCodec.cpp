@@ -208,4 +208,13 @@ bool RasteriseText(FontFace face, const std::string& utf8, TextMask& out) {
     return true;
 }
 
+int TextWidth(FontFace face, const std::string& utf8) {
+    TTF_Font* font = OpenFace(face);
+    if (!font) return 0;
+    const std::string text(utf8.c_str());
+    int w = 0, h = 0;
+    if (text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
 } // namespace platform::sdlcodec

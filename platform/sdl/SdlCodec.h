@@ -43,6 +43,9 @@ struct TextMask {
 // opened (logged once); an unrenderable text gives an empty mask and true.
 bool RasteriseText(FontFace face, const std::string& utf8, TextMask& out);
 
+// The width in pixels of UTF-8 text as RasteriseText draws it (0 without the font).
+int TextWidth(FontFace face, const std::string& utf8);
+
 // The font file of a face (tests skip text checks when it is missing).
 const char* FontPath(FontFace face);
 

@@ -1,7 +1,10 @@
 // The frame's steps: the over-layer rule, the stats countdown, the message line,
 // deaths, balloons and the SP cut.
 
+#include <filesystem>
+
 #include "engine/EngineFixture.h"
+#include "platform/sdl/SdlCodec.h"
 
 using platform::ButtonIndex;
 
@@ -106,8 +109,8 @@ TEST_F(FrameLoop, PlayerSpAboveHundredIsCutAtTheEndOfTheFrame) {
 
 TEST_F(FrameLoop, SpaceMakesThePlayerSayHelloAndTheBalloonStays) {
     Sprites[1].TalkText = "old words";
-    form->BalloonSurface.SetSize(200, 64);
-    form->BalloonSurface.Fill(0xFFFFFF);
+    form->BalloonPicture.SetSize(200, 64);
+    form->BalloonPicture.Fill(0xFFFFFF);
     Hold({ButtonIndex(3)});
     Frame();
     EXPECT_EQ(Sprites[1].Talking, 1);
@@ -119,23 +122,55 @@ TEST_F(FrameLoop, SpaceMakesThePlayerSayHelloAndTheBalloonStays) {
     EXPECT_EQ(Sprites[1].Talking, 1);
 }
 
-TEST_F(FrameLoop, BalloonsOfTwoTalkersShareOnePlaceAndPileUp) {
+TEST_F(FrameLoop, BalloonsOfTwoTalkersShareOnePlaceTheHigherOnTop) {
     // Each talker's portrait comes from the sheet numbered like the sprite.
-    form->BalloonSurface.SetSize(200, 64);
-    form->BalloonSurface.Fill(0xFFFFFF);
+    form->BalloonPicture.SetSize(200, 64);
+    form->BalloonPicture.Fill(0xFFFFFF);
+    // Sprite 3's portrait is one blue pixel on the transparent colour: around it, its
+    // balloon must show the picture, not sprite 2's portrait drawn before.
+    form->SpriteSheets[2].SetSize(256, T);
+    form->SpriteSheets[2].Fill(0x00FF00);
+    form->SpriteSheets[3].SetSize(256, T);
+    form->SpriteSheets[3].Fill(platform::kMagenta);
+    form->SpriteSheets[3].SetPixel(96 + 5, 5, 0x0000FF);
     for (int n : {2, 3}) {
-        form->SpriteSheets[n].SetSize(256, T);
-        form->SpriteSheets[n].Fill(n == 2 ? 0x00FF00 : 0x0000FF);
         Sprites[n].Talking = 1;
         Sprites[n].TalkText = "Hi";
     }
     Frame();
-    // The higher sprite number is drawn last: its portrait is on top.
+    // The higher sprite number is drawn last: its portrait is on top, and the balloon
+    // holds its portrait alone.
     EXPECT_EQ(backend->BackBuffer().Pixel(5, 244 + 5), 0x0000FFu);
-    // A talker that stops being active still talks; the picture is never cleared.
+    EXPECT_EQ(backend->BackBuffer().Pixel(6, 244 + 5), 0xFFFFFFu);
+    EXPECT_EQ(form->BalloonSurface.Pixel(6, 5), 0xFFFFFFu);
+    // A talker that stops being active still talks.
     Sprites[3].Talking = 0;
     Sprites[2].Active = 0;
     Frame();
     EXPECT_EQ(backend->BackBuffer().Pixel(5, 244 + 5), 0x00FF00u);
     EXPECT_EQ(form->BalloonSurface.Pixel(5, 5), 0x00FF00u);
+}
+
+TEST_F(FrameLoop, ANewTalkTextReplacesTheOldOneOnTheBalloon) {
+    if (!std::filesystem::exists(platform::sdlcodec::FontPath(platform::FontFace::SmallFonts)))
+        GTEST_SKIP() << "no balloon font";
+    form->BalloonPicture.SetSize(300, 64);
+    form->BalloonPicture.Fill(0xFFFFFF);
+    const auto inkRightOf = [&](int x) {
+        for (int y = 0; y < 20; ++y)
+            for (int xx = x; xx < 300; ++xx)
+                if (form->BalloonSurface.Pixel(xx, y) == 0x000000u) return true;
+        return false;
+    };
+    Sprites[1].Talking = 1;
+    Sprites[1].TalkText = "A long first line of talk";
+    Frame();
+    ASSERT_TRUE(inkRightOf(80));
+    // The short text that follows leaves nothing of the long one, frame after frame.
+    Sprites[1].TalkText = "Hi";
+    Frames(2);
+    EXPECT_FALSE(inkRightOf(80));
+    EXPECT_TRUE(inkRightOf(33));
+    // The picture as loaded is never written on.
+    EXPECT_EQ(form->BalloonPicture.Pixel(40, 5), 0xFFFFFFu);
 }
