@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/DebugOverlay.h"
 #include "engine/Form1.h"
 #include "engine/GameFolder.h"
 #include "platform/Errors.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     Form1 = &form;
     backend->SetCaption(form.Caption);
     backend->SetFrameTimer(&form.DXTimer1);
+    backend->DrawDebugOverlay = [&form](platform::Surface& target, int left, int top) {
+        DrawDebugOverlay(form, target, left, top);
+    };
     backend->OnClose = [&] {
         {
             // What the run showed, after the last frame and before shutdown.

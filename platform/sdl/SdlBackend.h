@@ -68,6 +68,7 @@ private:
     int frameRate_ = 0;
     uint32_t lastFrameTick_ = 0;
     // the open modal box, drawn over the window
+    bool overlayShown_ = false;   // F9: the debug overlay over the play field
     bool boxOpen_ = false;
     std::string boxTitle_, boxText_;
 };
