@@ -30,7 +30,9 @@ const char* const kUsage =
     "  --fullscreen       window: start in full screen (F11 or Alt+Enter toggles it)\n"
     "  --mute             play without sound\n"
     "  --help             this text\n"
-    "In the window, F12 saves a numbered screenshot of the play field.\n";
+    "In the window, F12 saves a numbered screenshot of the play field and F9 shows or\n"
+    "hides the debug overlay (grids, sprites, the player's cell and the map's links).\n"
+    "A relative GAME-FOLDER is taken beside this program, not in the current folder.\n";
 
 [[noreturn]] void Fail(const std::string& message) {
     std::cerr << "tolvek: " << message << "\n" << kUsage;
