@@ -4,6 +4,7 @@
 #include "audio/Bass.h"
 #include "engine/Form1.h"
 #include "engine/World.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -18,7 +19,12 @@ void TForm1::OpenMP3(const std::string& name) {
     // opened before is neither stopped nor freed: it plays on, only its handle is lost.
     const std::string path = platform::ResolvePath(DataDir + "music\\" + name);
     StreamHandle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, BASS_MP3_HALF_RATE);
-    if (StreamHandle == 0) ShowBassError("Can't create stream");
+    if (StreamHandle == 0) {
+        // The box does not say which file; the log does, for the designer.
+        platform::LogWarning("open_media: cannot open music file " + path +
+                             (platform::FileExists(DataDir + "music\\" + name) ? " (not a playable MP3)" : " (no such file)"));
+        ShowBassError("Can't create stream");
+    }
 }
 
 void TForm1::PlayMP3() {

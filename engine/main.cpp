@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/DebugOverlay.h"
 #include "engine/Form1.h"
 #include "engine/GameFolder.h"
 #include "platform/Errors.h"
@@ -30,7 +31,9 @@ const char* const kUsage =
     "  --fullscreen       window: start in full screen (F11 or Alt+Enter toggles it)\n"
     "  --mute             play without sound\n"
     "  --help             this text\n"
-    "In the window, F12 saves a numbered screenshot of the play field.\n";
+    "In the window, F12 saves a numbered screenshot of the play field and F9 shows or\n"
+    "hides the debug overlay (grids, sprites, the player's cell and the map's links).\n"
+    "A relative GAME-FOLDER is taken beside this program, not in the current folder.\n";
 
 [[noreturn]] void Fail(const std::string& message) {
     std::cerr << "tolvek: " << message << "\n" << kUsage;
@@ -108,6 +111,9 @@ int main(int argc, char** argv) {
     Form1 = &form;
     backend->SetCaption(form.Caption);
     backend->SetFrameTimer(&form.DXTimer1);
+    backend->DrawDebugOverlay = [&form](platform::Surface& target, int left, int top) {
+        DrawDebugOverlay(form, target, left, top);
+    };
     backend->OnClose = [&] {
         {
             // What the run showed, after the last frame and before shutdown.

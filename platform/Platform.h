@@ -91,6 +91,11 @@ public:
     // Asks the loop to end (as closing the window does).
     virtual void Close() = 0;
     std::function<void()> OnClose;
+    // A window back end calls this after composing each picture, while the debug
+    // overlay is shown (F9), to draw over the play field whose top-left corner lies at
+    // (left, top) of `target`: the window's own picture, never the back buffer, so the
+    // game's surfaces and screenshots stay without it.
+    std::function<void(Surface& target, int left, int top)> DrawDebugOverlay;
 
     // Called between script statements every few thousand statements (platform/Quit.h):
     // answers the system at a bounded cost and, when the program is to end (a signal,

@@ -5,6 +5,7 @@
 #include "engine/Form1.h"
 #include "platform/Random.h"
 #include "script/Builtins.h"
+#include "script/ScriptObserver.h"
 #include "script/untExecute.h"
 
 // One command: its name, its argument count (-1: any), whether its arguments are
@@ -209,6 +210,7 @@ bool TExecute::RunCommand(CompiledStatement& st) {
             }
         }
     }
+    if (ScriptObserver* o = CurrentScriptObserver()) o->CommandCalled(f.row->name, values);
     const bool wrote = f.row->run(values);
     return all && wrote;
 }

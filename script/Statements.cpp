@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Quit.h"
 #include "platform/Text.h"
+#include "script/ScriptObserver.h"
 #include "script/untExecute.h"
 
 #ifdef TOLVEK_FUZZ_BUDGET
@@ -217,7 +218,10 @@ bool TExecute::RunAssign(CompiledStatement& st) {
         if (!SpriteWriteField(f.word, Sprites[0])) return false;   // entry 0: only asks the word
         const int32_t x = ToInteger(v);
         // An index outside the table writes nothing.
-        if (n >= 1 && n <= kMaxSprites) *SpriteWriteField(f.word, Sprites[static_cast<size_t>(n)]) = static_cast<int16_t>(x);
+        if (n >= 1 && n <= kMaxSprites) {
+            *SpriteWriteField(f.word, Sprites[static_cast<size_t>(n)]) = static_cast<int16_t>(x);
+            if (ScriptObserver* o = CurrentScriptObserver()) o->SpriteFieldWritten(n, f.word, static_cast<int16_t>(x));
+        }
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include "tools/Check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -104,6 +105,14 @@ public:
 
 private:
     std::map<std::string, int> keys_, sections_;
+};
+
+// A map read by the check, for the link and reachability checks done once all are read.
+struct MapInfo {
+    std::string Shown;
+    TMapBlock Block;
+    std::set<int> Entries;      // cells (column*20 + row) where the player arrives
+    bool EntryUnknown = false;  // also entered where a script puts it
 };
 
 class GameCheck {
@@ -287,7 +296,7 @@ private:
         }
         if (Need("sprite\\baloon.bmp", path, "sprite/baloon.bmp", 0, "start-up stops at the talk balloon")) {
             platform::Surface pic;
-            Load(path, "sprite/baloon.bmp", pic);
+            if (Load(path, "sprite/baloon.bmp", pic)) balloonWidth_ = pic.Width();
         }
         for (int n = 1; n <= animTiles_; ++n) {
             platform::Surface pic;
@@ -313,6 +322,17 @@ private:
         if (Locate("magic.txt", path) == Found::OtherCase) Need("magic.txt", path, "magic.txt", 0, "");
         const platform::IniFile magic(path);
         const int32_t count = static_cast<int16_t>(magic.ReadInteger("Info", "MagicCount", 1) & 0xFFFF);
+        // The stats show "Current Spell: NAME - COST"; at start-up the player's Magic is 0,
+        // so the spell's Power is 5 and its cost ManaCost - 4.
+        if (count >= 1 && tile_ > 0) {
+            const std::string line = "Current Spell: " + magic.ReadString("Magic", "Name1", "") + " - " +
+                                     std::to_string(static_cast<int16_t>(magic.ReadInteger("Magic", "ManaCost1", 50) - 4));
+            const int w = ShownTextWidth(line, false);
+            if (w > tile_ * 20)
+                Warning("magic.txt", IniLines(ReadAll(path)).Key("Magic", "Name1"),
+                        "the stats line '" + line + "' is " + std::to_string(w) + " pixels wide, but the field shows " +
+                            std::to_string(tile_ * 20) + ": its end is cut off; shorten the spell's name");
+        }
         if (count > kMaxSpells)
             Warning("magic.txt", IniLines(ReadAll(path)).Key("Info", "MagicCount"),
                     "MagicCount " + std::to_string(count) + ": only the first 32 spells are read");
@@ -333,6 +353,8 @@ private:
         std::sort(files.begin(), files.end());
         ScriptContext ctx;
         ctx.SpriteSheets = noImageTxt_ ? 0 : sheets_;
+        ctx.TileSize = noImageTxt_ ? 0 : tile_;
+        ctx.BalloonWidth = balloonWidth_;
         for (const std::string& f : files) {
             const std::string shown = "scripts/" + f;
             std::vector<ScriptReference> refs;
@@ -347,7 +369,19 @@ private:
         case ScriptReference::Kind::Map:
             if (Need("maps\\" + r.Name, path, script, r.Line, "load_map shows the missing-map box"))
                 Visit(r.Name);
+            movedByScript_.insert(Lower(r.Name));   // the player lands where it stood
             break;
+        case ScriptReference::Kind::PlayerStart: {
+            // "x y" of create_new_sprite(1, ...): the start of main.txt's first map, or of
+            // the map whose script it is.
+            int x = 0, y = 0;
+            if (tile_ <= 0 || std::sscanf(r.Name.c_str(), "%d %d", &x, &y) != 2) break;
+            const int c = x / tile_, rr = y / tile_;
+            const std::string file = Lower(script.substr(std::strlen("scripts/")));
+            if (c >= 0 && c < kFieldCells && rr >= 0 && rr < kFieldCells)
+                starts_.emplace_back(file == "main.txt" ? "map.txt" : file, c * 20 + rr);
+            break;
+        }
         case ScriptReference::Kind::Music:
             Need("music\\" + r.Name, path, script, r.Line, "open_media shows the audio error box");
             break;
@@ -387,7 +421,23 @@ private:
             const std::string name = queue_.front();
             queue_.pop_front();
             CheckMap(name);
+            // Its links add the neighbours to the queue.
+            auto it = maps_.find(Lower(name));
+            if (it != maps_.end())
+                for (const std::string& link : Links(it->second.Block))
+                    if (!link.empty()) Visit(link);
         }
+        // Where the player enters each map: its start, and the crossings between maps.
+        for (const auto& [map, cell] : starts_) {
+            auto it = maps_.find(map);
+            if (it != maps_.end()) it->second.Entries.insert(cell);
+        }
+        for (const std::string& map : movedByScript_) {
+            auto it = maps_.find(map);
+            if (it != maps_.end()) it->second.EntryUnknown = true;
+        }
+        ComputeEntries();
+        for (const auto& [key, info] : maps_) CheckLinks(info.Shown, info);
     }
 
     void CheckMap(const std::string& name) {
@@ -405,7 +455,15 @@ private:
         std::copy(bytes.begin(), bytes.begin() + TMapBlock::Size, m.Bytes.begin());
         CheckTiles(shown, m);
         CheckSpellGrid(shown, m);
-        CheckLinks(shown, m);
+        if (tile_ > 0 && !m.MapTitle().empty()) {
+            const int w = ShownTextWidth(m.MapTitle(), false);
+            if (w > tile_ * 20)
+                Warning(shown, 0, "the map title is " + std::to_string(w) + " pixels wide, but the field shows " +
+                                      std::to_string(tile_ * 20) + ": its end is cut off; shorten it");
+        }
+        MapInfo& info = maps_[Lower(name)];
+        info.Shown = shown;
+        info.Block = m;
         // The map's own script is optional, but one found only in other case is fragile.
         std::string script;
         if (Locate("scripts\\" + name, script) == Found::OtherCase)
@@ -459,86 +517,241 @@ private:
             }
     }
 
-    // Whether the player can get beyond an edge far enough to cross it. The engine's
-    // grid tests read cells just outside the field from the neighbouring bytes of the
-    // block, so these are the same tests with the same bytes.
-    // Returns the column (north, south) or row (east, west) where it can, or -1.
-    static int CanCross(const TMapBlock& m, int side) {
+    // ---- Edge links and reachability -----------------------------------------------------
+    //
+    // The player crosses an edge only when a direction is pressed while it stands beyond
+    // that edge's threshold (X < 10, X > F-10, Y < -10, Y > F+10), so it must first step
+    // out of the field; each step tests grid bytes at cells outside the field, which the
+    // engine reads at their offsets in the block: above row 0 the last row of the column
+    // to the left, below row 19 the first rows of the column to the right, right of
+    // column 19 the vertical grid's first column. The routes below follow those steps
+    // exactly, for the game's tile size.
+
+    struct GridTest {
+        int Offset;   // the grid tested (walk or vertical)
+        int C, R;     // the cell as the engine computes it
+    };
+    struct ExitRoute {
+        int C, R;                       // the cell in the field the player leaves from
+        std::vector<GridTest> Tests;    // every byte that must be non-zero, in order
+    };
+
+    static const char* SideName(int side) {
+        static const char* kSides[] = {"north", "south", "east", "west"};
+        return kSides[side];
+    }
+
+    ExitRoute Route(int side, int i) const {
+        const int T = tile_ > 0 ? tile_ : 16;
+        const int F = 20 * T;
+        constexpr int kSlack = 10, kMaxSteps = 8;
+        ExitRoute e{};
+        int p = 0;
+        switch (side) {
+        case 0:   // north: up out of row 0 until Y < -10
+            e = {i, 0, {}};
+            for (p = 0; !(p < -kSlack) && e.Tests.size() < 2 * kMaxSteps; p -= T) {
+                const int r = p / T;
+                e.Tests.push_back({TMapBlock::VerticalGridOffset, i, r - 1});
+                e.Tests.push_back({TMapBlock::WalkGridOffset, i, r - 1});
+            }
+            break;
+        case 1:   // south: down out of row 19 until Y > F + 10
+            e = {i, 19, {}};
+            for (p = 19 * T; !(p > F + kSlack) && e.Tests.size() < 2 * kMaxSteps; p += T) {
+                const int r = p / T;
+                e.Tests.push_back({TMapBlock::VerticalGridOffset, i, r});
+                e.Tests.push_back({TMapBlock::WalkGridOffset, i, r + 1});
+            }
+            break;
+        case 2:   // east: right out of column 19 until X > F - 10
+            e = {19, i, {}};
+            for (p = 19 * T; !(p > F - kSlack) && e.Tests.size() < kMaxSteps; p += T)
+                e.Tests.push_back({TMapBlock::WalkGridOffset, p / T + 1, i});
+            break;
+        default:  // west: X < 10 holds in column 0 already
+            e = {0, i, {}};
+            for (p = 0; !(p < kSlack) && e.Tests.size() < kMaxSteps; p -= T)
+                e.Tests.push_back({TMapBlock::WalkGridOffset, p / T - 1, i});
+            break;
+        }
+        return e;
+    }
+
+    // The byte a test reads, named by what it is in the block.
+    static std::string ByteName(long b) {
+        auto cell = [](long k) { return "column " + std::to_string(k / 20) + ", row " + std::to_string(k % 20); };
+        if (b >= TMapBlock::WalkGridOffset && b < TMapBlock::WalkGridOffset + 400)
+            return "walk grid " + cell(b - TMapBlock::WalkGridOffset);
+        if (b >= TMapBlock::VerticalGridOffset && b < TMapBlock::VerticalGridOffset + 400)
+            return "vertical grid " + cell(b - TMapBlock::VerticalGridOffset);
+        if (b >= 0 && b < 2400)
+            return std::string(b % 2 ? "the high" : "the low") + " byte of layer " + std::to_string(b / 800 + 1) +
+                   "'s tile code at " + cell((b % 800) / 2);
+        return "byte " + std::to_string(b) + " of the map block";
+    }
+    static long TestByte(const GridTest& t) { return t.Offset + 20L * t.C + t.R; }
+    static std::string TestName(const GridTest& t) {
+        const bool walk = t.Offset == TMapBlock::WalkGridOffset;
+        const bool inside = t.C >= 0 && t.C < kFieldCells && t.R >= 0 && t.R < kFieldCells;
+        if (inside) return std::string(walk ? "walk grid" : "vertical grid") + " column " + std::to_string(t.C) +
+                           ", row " + std::to_string(t.R);
+        return std::string(walk ? "the walk" : "the vertical") + " test at column " + std::to_string(t.C) + ", row " +
+               std::to_string(t.R) + " (outside the field), which reads " + ByteName(TestByte(t));
+    }
+
+    static std::set<int> Fill(const TMapBlock& m, const std::set<int>& from) {
         auto walk = [&](int c, int r) { return m.Grid(TMapBlock::WalkGridOffset, c, r) != 0; };
         auto vert = [&](int c, int r) { return m.Grid(TMapBlock::VerticalGridOffset, c, r) != 0; };
         auto inside = [](int c, int r) { return c >= 0 && c < kFieldCells && r >= 0 && r < kFieldCells; };
-        // A border cell counts only when it lies in the map's main walkable area (the
-        // largest area the player's steps connect): maps wall in a lone cell on purpose,
-        // because an exit on one edge needs the grid bytes the opposite edge reads.
-        std::array<bool, 400> main{};
-        {
-            std::array<bool, 400> seen{};
-            for (int start = 0; start < 400; ++start) {
-                if (seen[start] || !walk(start / 20, start % 20)) continue;
-                std::array<bool, 400> area{};
-                std::vector<int> todo{start};
-                area[start] = seen[start] = true;
-                size_t size = 0;
-                while (!todo.empty()) {
-                    const int cell = todo.back();
-                    todo.pop_back();
-                    ++size;
-                    const int c = cell / 20, r = cell % 20;
-                    const auto go = [&](int nc, int nr, bool open) {
-                        if (!open || !inside(nc, nr) || !walk(nc, nr) || area[nc * 20 + nr]) return;
-                        area[nc * 20 + nr] = seen[nc * 20 + nr] = true;
-                        todo.push_back(nc * 20 + nr);
-                    };
-                    go(c - 1, r, true);
-                    go(c + 1, r, true);
-                    go(c, r - 1, vert(c, r - 1));
-                    go(c, r + 1, vert(c, r));
-                }
-                if (size > static_cast<size_t>(std::count(main.begin(), main.end(), true))) main = area;
-            }
+        std::set<int> seen = from;
+        std::vector<int> todo(from.begin(), from.end());
+        while (!todo.empty()) {
+            const int cell = todo.back();
+            todo.pop_back();
+            const int c = cell / 20, r = cell % 20;
+            // A step tests the target's walk byte (and the vertical byte between the rows).
+            const auto go = [&](int nc, int nr, bool open) {
+                if (!open || !inside(nc, nr) || !walk(nc, nr) || !seen.insert(nc * 20 + nr).second) return;
+                todo.push_back(nc * 20 + nr);
+            };
+            go(c - 1, r, true);
+            go(c + 1, r, true);
+            go(c, r - 1, vert(c, r - 1));
+            go(c, r + 1, vert(c, r));
         }
-        auto enterable = [&](int c, int r) { return inside(c, r) && main[c * 20 + r]; };
-        for (int i = 0; i < kFieldCells; ++i) {
-            switch (side) {
-            case 0:   // north: one step up out of row 0
-                if (enterable(i, 0) && vert(i, -1) && walk(i, -1)) return i;
-                break;
-            case 1:   // south: two steps down out of row 19 (the threshold lies 10 pixels below the field)
-                if (enterable(i, 19) && vert(i, 19) && walk(i, 20) && vert(i, 20) && walk(i, 21)) return i;
-                break;
-            case 2:   // east: one step right out of column 19
-                if (enterable(19, i) && walk(20, i)) return i;
-                break;
-            default:  // west: pressing left anywhere in column 0 crosses
-                if (enterable(0, i)) return i;
-                break;
-            }
-        }
-        return -1;
+        return seen;
     }
 
-    void CheckLinks(const std::string& shown, const TMapBlock& m) {
-        static const char* kSides[] = {"north", "south", "east", "west"};
-        const std::string links[] = {m.NorthMap(), m.SouthMap(), m.EastMap(), m.WestMap()};
+    // Without a known entry: the largest area the player's steps connect (maps wall in a
+    // lone cell on purpose, for the bytes an exit on the opposite edge reads).
+    static std::set<int> LargestArea(const TMapBlock& m) {
+        std::set<int> best, done;
+        for (int cell = 0; cell < 400; ++cell) {
+            if (done.count(cell) || !m.Grid(TMapBlock::WalkGridOffset, cell / 20, cell % 20)) continue;
+            const std::set<int> area = Fill(m, {cell});
+            done.insert(area.begin(), area.end());
+            if (area.size() > best.size()) best = area;
+        }
+        return best;
+    }
+
+    bool Passes(const TMapBlock& m, const ExitRoute& e) const {
+        for (const GridTest& t : e.Tests)
+            if (!m.ByteAt(TestByte(t))) return false;
+        return true;
+    }
+
+    // Where a crossing from a neighbour puts the player on this map (a cell index), or -1
+    // when its first step in is refused and it stays outside the field.
+    static int Arrival(const TMapBlock& m, int sideLeft, int i) {
+        switch (sideLeft) {
+        case 0:   // left the neighbour northwards: Y = F here, a step up into row 19
+            return m.Grid(TMapBlock::VerticalGridOffset, i, 19) && m.Grid(TMapBlock::WalkGridOffset, i, 19) ? i * 20 + 19 : -1;
+        case 1:   // southwards: Y = -10, which is row 0
+            return i * 20;
+        case 2:   // eastwards: X = 0, column 0
+            return i;
+        default:  // westwards: X = F, a step left into column 19
+            return m.Grid(TMapBlock::WalkGridOffset, 19, i) ? 19 * 20 + i : -1;
+        }
+    }
+
+    static std::array<std::string, 4> Links(const TMapBlock& m) {
+        return {m.NorthMap(), m.SouthMap(), m.EastMap(), m.WestMap()};
+    }
+
+    // The cells the player can stand on, per map: from where it starts and where crossings
+    // from other maps put it, carried over the links until nothing changes.
+    void ComputeEntries() {
+        for (int round = 0; round < 64; ++round) {
+            bool changed = false;
+            for (auto& [name, info] : maps_) {
+                if (info.Entries.empty()) continue;
+                const std::set<int> reach = Fill(info.Block, info.Entries);
+                const auto links = Links(info.Block);
+                for (int side = 0; side < 4; ++side) {
+                    auto to = maps_.find(Lower(links[side]));
+                    if (links[side].empty() || to == maps_.end()) continue;
+                    for (int i = 0; i < kFieldCells; ++i) {
+                        const ExitRoute e = Route(side, i);
+                        if (!reach.count(e.C * 20 + e.R) || !Passes(info.Block, e)) continue;
+                        const int at = Arrival(to->second.Block, side, i);
+                        if (at >= 0 && to->second.Entries.insert(at).second) changed = true;
+                    }
+                }
+            }
+            if (!changed) break;
+        }
+    }
+
+    void CheckLinks(const std::string& shown, const MapInfo& info) {
+        const TMapBlock& m = info.Block;
+        const bool known = !info.Entries.empty();
+        const std::set<int> reach = known ? Fill(m, info.Entries) : LargestArea(m);
+        const auto links = Links(m);
+        std::set<long> carriers;   // walk-grid bytes some exit reads
         for (int side = 0; side < 4; ++side) {
             const std::string& link = links[side];
-            const int at = CanCross(m, side);
-            const bool crossable = at >= 0;
+            const bool rows = side < 2;
+            int firstReachable = -1, crossAt = -1;
+            for (int i = 0; i < kFieldCells; ++i) {
+                const ExitRoute e = Route(side, i);
+                if (!link.empty())
+                    for (const GridTest& t : e.Tests) carriers.insert(TestByte(t));
+                if (!reach.count(e.C * 20 + e.R)) continue;
+                if (firstReachable < 0) firstReachable = i;
+                if (crossAt < 0 && Passes(m, e)) crossAt = i;
+            }
+            const std::string line = rows ? (side == 0 ? "row 0" : "row 19") : (side == 2 ? "column 19" : "column 0");
+            auto where = [&](int i) {
+                const ExitRoute e = Route(side, i);
+                return "column " + std::to_string(e.C) + ", row " + std::to_string(e.R);
+            };
+            auto tests = [&](int i, bool failingOnly) {
+                std::string out;
+                for (const GridTest& t : Route(side, i).Tests)
+                    if (!failingOnly || !m.ByteAt(TestByte(t))) out += (out.empty() ? "" : "; ") + TestName(t);
+                return out;
+            };
             if (link.empty()) {
-                if (crossable)
-                    Warning(shown, 0, std::string("the player can walk off the ") + kSides[side] +
-                                          " edge (from " + (side < 2 ? "column " : "row ") + std::to_string(at) +
-                                          "), but the map has no " + kSides[side] + " link: the missing-map box shows");
+                if (crossAt >= 0)
+                    Warning(shown, 0, std::string("the player can walk off the ") + SideName(side) + " edge from " +
+                                          where(crossAt) + ", but the map has no " + SideName(side) +
+                                          " link: the missing-map box shows");
                 continue;
             }
             std::string path;
             if (Need("maps\\" + link, path, shown, 0,
-                     std::string("the ") + kSides[side] + " link names no map; crossing that edge shows the missing-map box"))
+                     std::string("the ") + SideName(side) + " link names no map; crossing that edge shows the missing-map box"))
                 Visit(link);
-            if (!crossable)
-                Warning(shown, 0, std::string("the ") + kSides[side] + " link '" + link +
-                                      "' is never used: no walkable cell lets the player leave by that edge");
+            if (crossAt >= 0) continue;
+            std::string why;
+            if (firstReachable < 0)
+                why = "no cell of " + line + " can be reached" + (known ? " from where the player enters" : "");
+            else if (Route(side, firstReachable).Tests.empty())
+                why = "no cell of " + line + " can be reached";
+            else
+                why = "from " + where(firstReachable) + " the engine tests, in order: " + tests(firstReachable, false) +
+                      "; these must be non-zero (walkable and open) and " + tests(firstReachable, true) + " is 0";
+            Warning(shown, 0, std::string("the ") + SideName(side) + " link '" + link + "' is never used: " + why);
         }
+        if (!known || info.EntryUnknown) return;
+        // Walkable cells no entry leads to, leaving out those an exit reads as its bytes.
+        std::vector<int> lost;
+        for (int cell = 0; cell < 400; ++cell)
+            if (m.Grid(TMapBlock::WalkGridOffset, cell / 20, cell % 20) && !reach.count(cell) &&
+                !carriers.count(TMapBlock::WalkGridOffset + cell))
+                lost.push_back(cell);
+        if (lost.empty()) return;
+        std::string list;
+        for (size_t k = 0; k < lost.size() && k < 6; ++k)
+            list += (k ? "; " : "") + std::string("column ") + std::to_string(lost[k] / 20) + ", row " +
+                    std::to_string(lost[k] % 20);
+        if (lost.size() > 6) list += "; and " + std::to_string(lost.size() - 6) + " more";
+        Warning(shown, 0, std::to_string(lost.size()) + " walkable cell" + (lost.size() == 1 ? "" : "s") +
+                              " cannot be reached from any entry of the map (" + list +
+                              "): clear them in the walk grid or open a way to them");
     }
 
     std::string dir_;
@@ -551,6 +764,10 @@ private:
     int tileCount_ = -1;   // unknown until graf.dxg is read
     std::set<std::string> seenMaps_;
     std::deque<std::string> queue_;
+    int balloonWidth_ = 0;
+    std::map<std::string, MapInfo> maps_;                  // by lower-case name
+    std::vector<std::pair<std::string, int>> starts_;      // map (lower case), start cell
+    std::set<std::string> movedByScript_;                  // maps load_map enters
 };
 
 } // namespace

@@ -27,16 +27,27 @@ std::string FormatFinding(const Finding& f);
 
 // What a script refers to by a literal name, for the folder checks.
 struct ScriptReference {
-    enum class Kind { Map, Music, SpriteScript, SpriteSheet };
+    enum class Kind { Map, Music, SpriteScript, SpriteSheet, PlayerStart };
     Kind What;
-    std::string Name;   // the file name as written (a sheet number for SpriteSheet)
+    // The file name as written (a sheet number for SpriteSheet; "x y" for PlayerStart,
+    // the position create_new_sprite gives sprite 1).
+    std::string Name;
     int Line = 0;
 };
 
 // What the script lint knows about the game (counts from image.txt); zero: unknown.
 struct ScriptContext {
     int SpriteSheets = 0;
+    int TileSize = 0;       // the field is 20 tiles wide: the message line's width
+    int BalloonWidth = 0;   // width of sprite/baloon.bmp
 };
+
+// Talk balloon text starts at this x of the balloon picture.
+constexpr int kBalloonTextX = 33;
+
+// The width in pixels of a text in the window's font (bold) or, with `balloon`, the
+// balloon's font, as the engine writes it.
+int ShownTextWidth(const std::string& text, bool balloon);
 
 // Checks the lines of one script file. `file` is the name used in the findings; the
 // literal file names its commands refer to are appended to `refs` when given.

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "engine/World.h"
+#include "platform/Surface.h"
 #include "script/Builtins.h"
 #include "script/CompiledStatement.h"
 #include "script/RunPiece.h"
@@ -87,6 +88,74 @@ bool Quoted(const std::string& s, std::string& inner) {
     if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
     inner = s.substr(1, s.size() - 2);
     return true;
+}
+
+// A name as a variable is written: a letter or "_", then letters, digits and "_".
+bool IsName(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// The position of a '#' outside quotes after the line's first character, or npos.
+size_t CommentMark(const std::string& t) {
+    bool quoted = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '"') quoted = !quoted;
+        else if (t[i] == '#' && !quoted && i > 0) return i;
+    }
+    return std::string::npos;
+}
+
+// The names and sprite-property words an expression or condition text reads: operands
+// between operators, parentheses, commas and comparison signs, outside quotes; a name
+// right before "(" is a function and is left out; "spx[i]" gives "spx[" and the names
+// of its index.
+std::vector<std::string> NamesRead(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false;
+    auto flush = [&](char next) {
+        std::string tok = cur;
+        cur.clear();
+        if (tok.empty() || next == '(') return;
+        const size_t br = tok.find('[');
+        if (br != std::string::npos) {
+            out.push_back(tok.substr(0, br + 1));
+            const size_t close = tok.find(']', br);
+            tok = tok.substr(br + 1, close == std::string::npos ? std::string::npos : close - br - 1);
+        }
+        int32_t n = 0;
+        if (IsName(tok) && !TryReadInt(tok, n) && tok != "mapname" && tok != "procarg") out.push_back(tok);
+    };
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            cur.clear();
+            continue;
+        }
+        if (quoted) continue;
+        if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')' || c == '=' || c == '<' || c == '>' || c == '|' ||
+            IsOperator(c)) {
+            flush(c);
+            continue;
+        }
+        cur += c;
+    }
+    flush(0);
+    return out;
+}
+
+// The width in pixels of a text written in a face, measured by writing it.
+int TextWidth(const std::string& text, platform::FontFace face) {
+    if (text.empty()) return 0;
+    platform::Surface s;
+    s.SetSize(static_cast<int>(std::min<size_t>(text.size() * 16 + 16, 8192)), 24);
+    s.Fill(platform::kMagenta);
+    s.TextOut(0, 0, text, face, 0x000000);
+    for (int x = s.Width() - 1; x >= 0; --x)
+        for (int y = 0; y < s.Height(); ++y)
+            if ((s.Pixel(x, y) & 0xFFFFFF) != platform::kMagenta) return x + 1;
+    return 0;
 }
 
 // An open block while a piece is read.
@@ -237,7 +306,10 @@ private:
                 Warning(end + 1, "text beside end_script: the line does not end the run and runs as a statement");
         }
         std::vector<OpenBlock> stack;
+        assigned_.clear();
+        reportedReads_.clear();
         for (int i = begin + 1; i < end; ++i) CheckStatement(i + 1, TrimLine(lines_[i]), stack);
+        CheckLoops(begin, end);
         for (const OpenBlock& o : stack)
             Error(o.Line, std::string("no ") + CloseWord(o.What) + " for this " + OpenWord(o.What) +
                               ": the run reads past the end of the piece and stops with an error");
@@ -283,9 +355,35 @@ private:
         if (isElse) stack.back().SawElse = true;
     }
 
-    void CheckStatement(int line, const std::string& t, std::vector<OpenBlock>& stack) {
+    void CheckStatement(int line, const std::string& whole, std::vector<OpenBlock>& stack) {
         using Kind = CompiledStatement::Kind;
-        if (t.empty()) return;
+        if (whole.empty()) return;
+        std::string t = whole;
+        if (ClassifyLine(whole).kind != Kind::Comment) {
+            const size_t mark = CommentMark(whole);
+            if (mark != std::string::npos) {
+                const std::string before = TrimLine(whole.substr(0, mark));
+                const std::string comment = whole.substr(mark);
+                const size_t close = before.rfind(')');
+                const CompiledStatement bst = ClassifyLine(before);
+                const bool afterParenthesis = (bst.kind == Kind::Call || bst.beginsIf || bst.beginsWhile ||
+                                               bst.beginsElseIf || bst.beginsUntil) &&
+                                              close != std::string::npos && close + 1 == before.size() &&
+                                              comment.find_first_of("()\"") == std::string::npos;
+                if (afterParenthesis)
+                    Warning(line, "a '#' comment after the closing ')' is ignored on this line, but after any other "
+                                  "statement it is read as part of it: keep comments on lines of their own");
+                else
+                    Error(line, "'#' starts a comment only as the first character of a line: here '" + comment +
+                                    "' is part of the statement, which then does something else (" +
+                                    (bst.isElse || bst.isEndif || bst.isNext || bst.isWend || before == "repeat"
+                                         ? "'" + before + "' is no longer a block line"
+                                         : "it stores nothing or another value") +
+                                    "); put the comment on a line of its own");
+                t = before;   // checked as the designer meant it
+                if (t.empty()) return;
+            }
+        }
         const CompiledStatement st = ClassifyLine(t);
         if (st.kind == Kind::Comment) return;
         if (EqualsNoCase(t, "end_script") || EqualsNoCase(t, "begin_script")) {
@@ -363,8 +461,10 @@ private:
             if (rest.empty())
                 Error(line, "'" + word + "' is not '" + lw + "': block words are lower case, so this line closes nothing");
             else
-                Error(line, "'" + t + "' is not a " + lw + " line: it must hold nothing else" +
-                                (lw == "next" ? " (not even the loop variable)" : ""));
+                Error(line, "'" + t + "' is not " + (lw == "else" || lw == "endif" ? "an " : "a ") + lw +
+                                " line: '" + lw + "' must stand alone on its line" +
+                                (lw == "next" ? " (not even the loop variable)" : "") +
+                                ", otherwise the line becomes an assignment and closes nothing");
             if (lw == "next") Close(stack, OpenBlock::Kind::For, line, lw, true);
             else if (lw == "endif") Close(stack, OpenBlock::Kind::If, line, lw, true);
             else if (lw == "wend") Close(stack, OpenBlock::Kind::While, line, lw, true);
@@ -396,7 +496,15 @@ private:
         const std::string name = TrimLine(t.substr(0, eq));
         const std::string expr = t.substr(eq + 1);
         if (!expr.empty() && expr[0] == '=') {
-            Error(line, "'==' in a statement: an assignment takes one '=' and comparisons belong in if (...)");
+            const std::string lname = Lower(name);
+            if (lname.rfind("if", 0) == 0 || lname.rfind("while", 0) == 0 || lname.rfind("elseif", 0) == 0 ||
+                lname.rfind("until", 0) == 0)
+                Error(line, "'==' in a statement: this is no " + lname.substr(0, lname.find_first_of(" \t")) +
+                                " line, because the condition needs parentheses after one blank, as in "
+                                "'if (a == 1)'; without them the line is an assignment");
+            else
+                Error(line, "'==' in a statement: comparisons belong in the parentheses of an if, while or until "
+                            "line ('if (a == 1)'); an assignment takes one '='");
             return;
         }
         if (name.empty()) Warning(line, "nothing before '=': the value is stored under the empty name");
@@ -410,9 +518,11 @@ private:
                                   "' can be stored but never read: names hold no blanks, quotes or operator characters");
             else if (TryReadInt(name, asNumber))
                 Warning(line, "'" + name + "' reads as the number " + std::to_string(asNumber) +
-                                  " in expressions: this variable can never be read");
+                                  " in expressions (a hexadecimal number after x, X, 0x or $): this variable can "
+                                  "never be read; give it a name that does not start so, such as 'pos_" + name + "'");
         }
         CheckExpression(line, expr);
+        if (br == std::string::npos && !name.empty()) assigned_.insert(Lower(name));
     }
 
     // "spx[2] = ..." and the like.
@@ -487,11 +597,40 @@ private:
         int32_t n = 0;
         if ((lower == "talk" || lower == "create_new_sprite") && number(0, n) && (n < 1 || n > kMaxSprites))
             Warning(line, "there is no sprite " + std::to_string(n) + ": sprites are numbered 1 to 64");
+        if (lower == "talk" && number(0, n) && n >= 1 && n <= kMaxSprites && ctx_.SpriteSheets > 0 &&
+            n > ctx_.SpriteSheets)
+            Warning(line, "talk for sprite " + std::to_string(n) + ": the balloon's portrait comes from sprite sheet " +
+                              std::to_string(n) + " (the sheet numbered like the sprite, whatever its picture), but "
+                              "image.txt names " + Plural(ctx_.SpriteSheets, "sheet") +
+                              ": the balloon shows no portrait; add a sheet Name" + std::to_string(n) +
+                              " or let a sprite numbered 1 to " + std::to_string(ctx_.SpriteSheets) + " talk");
+        if (ctx_.TileSize > 0 && (lower == "showmsg" || lower == "talk") && literal(lower == "talk" ? 1 : 0, inner)) {
+            const int field = ctx_.TileSize * 20;
+            if (lower == "showmsg") {
+                const int w = TextWidth(inner, platform::FontFace::Window);
+                if (w > field)
+                    Warning(line, "this message is " + std::to_string(w) + " pixels wide, but the message line shows " +
+                                      std::to_string(field) + " (20 tiles of " + std::to_string(ctx_.TileSize) +
+                                      "): its end is cut off; shorten it or show it in two parts");
+            } else {
+                const int band = ctx_.BalloonWidth > 0 ? std::min(ctx_.BalloonWidth, field) : field;
+                const int room = band - kBalloonTextX;
+                const int w = TextWidth(inner, platform::FontFace::SmallFonts);
+                if (w > room)
+                    Warning(line, "this talk text is " + std::to_string(w) + " pixels wide, but the balloon shows " +
+                                      std::to_string(std::max(room, 0)) + " (from x " + std::to_string(kBalloonTextX) +
+                                      " of a band " + std::to_string(band) + " pixels wide): its end is cut off; "
+                                      "shorten it or say it in two talks");
+            }
+        }
         if (lower == "create_new_sprite") {
             if (number(4, n) && ctx_.SpriteSheets > 0 && (n < 1 || n > ctx_.SpriteSheets))
                 Warning(line, "there is no sprite sheet " + std::to_string(n) + " (image.txt names " +
                                   Plural(ctx_.SpriteSheets, "sheet") + "): the sprite is not drawn");
             if (literal(8, inner) && !inner.empty()) AddRef(ScriptReference::Kind::SpriteScript, inner, line);
+            int32_t x = 0, y = 0;
+            if (number(0, n) && n == 1 && number(2, x) && number(3, y))
+                AddRef(ScriptReference::Kind::PlayerStart, std::to_string(x) + " " + std::to_string(y), line);
         }
         if (lower == "load_map" && literal(0, inner)) AddRef(ScriptReference::Kind::Map, inner, line);
         if (lower == "open_media" && literal(0, inner)) AddRef(ScriptReference::Kind::Music, inner, line);
@@ -513,6 +652,7 @@ private:
             return;
         }
         for (size_t i = 1; i < 4; ++i) CheckExpression(line, args[i]);
+        assigned_.insert(Lower(TrimLine(args[0])));
         int32_t from = 0, to = 0, step = 0;
         const bool constant = TryReadInt(args[1], from) && TryReadInt(args[2], to) && TryReadInt(args[3], step);
         if (!constant) return;
@@ -581,6 +721,103 @@ private:
             CheckFunctionCall(line, name, s.substr(b, close - b + 1), s[q - 1]);
         }
         CheckOperands(line, s);
+        CheckGlue(line, s);
+    }
+
+    // "text" & a + b: the operators of one level fold left to right, so the arithmetic
+    // after a '&' applies to the glued text and fails (or adds to a number made of digits).
+    void CheckGlue(int line, const std::string& s) {
+        std::vector<bool> glued{false};
+        bool quoted = false;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '"') quoted = !quoted;
+            if (quoted || c == '"') continue;
+            if (c == '(') glued.push_back(false);
+            else if (c == ')' && glued.size() > 1) glued.pop_back();
+            else if (c == ',') glued.back() = false;
+            else if (c == '&') glued.back() = true;
+            else if (IsOperator(c) && glued.back()) {
+                Error(line, std::string("'") + c + "' after a '&': one level folds left to right, so the text glued "
+                                "so far takes part in the arithmetic and the expression fails; put the arithmetic in "
+                                "parentheses, as in \"Total: \" & (a + b)");
+                return;
+            }
+        }
+    }
+
+    // A variable read: is it assigned by a line before it in this piece?
+    void CheckRead(int line, const std::string& name) {
+        if (name.empty() || name.back() == '[') return;
+        const std::string lname = Lower(name);
+        if (assigned_.count(lname) || !reportedReads_.insert(lname).second) return;
+        Warning(line, "'" + name + "' is read, but no line of this piece assigns it before: it holds nothing (a typo? "
+                      "variables live for one run of one piece; keep values between runs in a sprite property such as "
+                      "sp_sp[64])");
+    }
+
+    // ---- Loops ---------------------------------------------------------------------------
+
+    // A while or repeat loop whose condition nothing in its body can change runs for ever
+    // once it is entered. What can change a condition: an assignment to a variable it
+    // reads (a for line assigns its variable), a sprite-property assignment or
+    // create_new_sprite when it reads a property, load_map when it reads mapname, and a
+    // message box when it reads a property (the engine's ticks run other pieces while it
+    // is open).
+    void CheckLoops(int begin, int end) {
+        struct Loop {
+            bool isWhile;
+            int line;
+            std::string cond;
+        };
+        std::vector<Loop> open;
+        for (int i = begin + 1; i < end; ++i) {
+            const std::string t = TrimLine(lines_[i]);
+            const CompiledStatement st = ClassifyLine(t);
+            if (st.kind == CompiledStatement::Kind::While) {
+                open.push_back({true, i, t.substr(6)});
+            } else if (st.kind == CompiledStatement::Kind::Repeat) {
+                open.push_back({false, i, ""});
+            } else if ((st.isWend || st.beginsUntil) && !open.empty() && open.back().isWhile == st.isWend) {
+                const Loop l = open.back();
+                open.pop_back();
+                CheckLoopBody(l.isWhile ? l.line : i, l.isWhile ? l.cond : t.substr(6), l.line + 1, i);
+            }
+        }
+    }
+
+    void CheckLoopBody(int condLine, const std::string& cond, int from, int to) {
+        std::set<std::string> vars;
+        bool props = false, map = false;
+        for (const std::string& n : NamesRead(cond)) {
+            if (n.back() == '[') props = true;
+            else vars.insert(Lower(n));
+        }
+        map = cond.find("mapname") != std::string::npos;
+        for (int i = from; i < to; ++i) {
+            const std::string t = TrimLine(lines_[i]);
+            const CompiledStatement st = ClassifyLine(t);
+            if (st.kind == CompiledStatement::Kind::Call) {
+                std::string name;
+                std::vector<std::string> args;
+                TExecute::SplitCall(TrimLine(t.substr(4)), name, args);
+                const std::string l = Lower(name);
+                if (props && (l == "create_new_sprite" || l == "msgbox")) return;
+                if (map && l == "load_map") return;
+            } else if (st.kind == CompiledStatement::Kind::For) {
+                std::string name;
+                std::vector<std::string> args;
+                TExecute::SplitCall(TExecute::StripSpaces(t), name, args);
+                if (!args.empty() && vars.count(Lower(TrimLine(args[0])))) return;
+            } else if (st.kind == CompiledStatement::Kind::Assign) {
+                const size_t eq = t.find('=');
+                if (eq == std::string::npos) continue;
+                const std::string target = TrimLine(t.substr(0, eq));
+                if (target.find('[') != std::string::npos ? props : vars.count(Lower(target)) > 0) return;
+            }
+        }
+        Warning(condLine + 1, "no line in this loop's body changes what its condition reads: once the loop is "
+                              "entered it never ends (the game hangs); assign one of its variables inside the loop");
     }
 
     void CheckFunctionCall(int line, const std::string& name, const std::string& call, char before) {
@@ -659,7 +896,11 @@ private:
         }
         const char c0 = op[0];
         if ((c0 == 'x' || c0 == 'X' || c0 == '$') && op.size() > 1 && TryReadInt(op, n))
-            Warning(line, "'" + op + "' reads as the hexadecimal number " + std::to_string(n) + ", not as a variable");
+            Warning(line, "'" + op + "' reads as the hexadecimal number " + std::to_string(n) +
+                              ", not as a variable: names starting with x followed by hex digits are numbers; "
+                              "rename the variable");
+        if (after != '(')
+            for (const std::string& name : NamesRead(op)) CheckRead(line, name);
         const size_t br = op.find('[');
         if (br == std::string::npos) return;
         const std::string word = op.substr(0, br);
@@ -769,9 +1010,15 @@ private:
     std::vector<ScriptReference>* refs_;
     std::vector<std::string> lines_;
     std::vector<Finding> out_;
+    std::set<std::string> assigned_;        // lower-case names assigned so far in the block
+    std::set<std::string> reportedReads_;   // unassigned reads already reported in the block
 };
 
 } // namespace
+
+int ShownTextWidth(const std::string& text, bool balloon) {
+    return TextWidth(text, balloon ? platform::FontFace::SmallFonts : platform::FontFace::Window);
+}
 
 std::vector<Finding> CheckScriptText(const std::string& file, const std::string& content, const ScriptContext& context,
                                      std::vector<ScriptReference>* refs) {

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "tools/StarterArt.h"
 #include "tools/StarterMaps.h"
+#include "tools/StarterTune.h"
 #include "tools/ToolCommand.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,8 @@ int NewGameCommand(const Arguments& args) {
     WriteText(dir / "scripts" / "map.txt", MeadowScript());
     WriteText(dir / "scripts" / "east.txt", HamletScript());
     WriteText(dir / "scripts" / "villager.txt", VillagerScript());
+    const std::string tune = starter::TuneMp3();
+    WriteBytes(dir / "music" / "village.mp3", tune.data(), tune.size());
 
     std::printf("wrote a new game to %s\n", dir.string().c_str());
     return 0;

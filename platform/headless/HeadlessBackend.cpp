@@ -99,7 +99,7 @@ void HeadlessBackend::MessageBox(BoxKind kind, const std::string& title, const s
         std::fputc('\n', boxOut_);
         std::fflush(boxOut_);
     }
-    LogInfo("box: " + line);
+    if (boxLog_) LogInfo("box: " + line);
 }
 
 InputStates HeadlessBackend::PollInput() {

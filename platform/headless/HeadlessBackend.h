@@ -41,6 +41,9 @@ public:
     // For tests and tools: where box lines go (standard output by default), the boxes
     // shown so far, and driving the loop by hand.
     void SetBoxOutput(std::FILE* out) { boxOut_ = out; }
+    // Whether each box is also logged on standard error (on by default; tools that
+    // print the box lines themselves turn it off so that a box shows once).
+    void SetBoxLog(bool on) { boxLog_ = on; }
     struct ShownBox { BoxKind Kind; std::string Title, Text; };
     const std::vector<ShownBox>& Boxes() const { return boxes_; }
     void SetInput(const InputStates& states) { fixedInput_ = states; useFixedInput_ = true; }
@@ -61,6 +64,7 @@ private:
     Options options_;
     Surface backBuffer_;
     std::FILE* boxOut_ = stdout;
+    bool boxLog_ = true;
     std::vector<ShownBox> boxes_;
     std::vector<Timer*> timers_;
     Timer* frameTimer_ = nullptr;

@@ -146,6 +146,13 @@ bool SdlBackend::HandleWindowKey(const SDL_KeyboardEvent& key) {
         if (!key.repeat) SaveScreenshot();
         return true;
     }
+    if (k == SDLK_F9) {
+        if (!key.repeat) {
+            overlayShown_ = !overlayShown_;
+            Present();
+        }
+        return true;
+    }
     return false;
 }
 
@@ -168,6 +175,7 @@ void SdlBackend::Present() {
     window_.Fill(kWindowGrey);
     if (!backBuffer_.Empty())
         window_.Draw(0, 2, backBuffer_, Rect{0, 0, backBuffer_.Width(), backBuffer_.Height()}, false);
+    if (overlayShown_ && DrawDebugOverlay && !backBuffer_.Empty()) DrawDebugOverlay(window_, 0, 2);
     for (int i = 0; i < 3; ++i)
         if (!labels_[i].empty()) window_.TextOut(kLabelX, kLabelY[i], labels_[i], FontFace::Window, kLabelColour);
     if (boxOpen_) {

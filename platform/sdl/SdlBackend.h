@@ -86,6 +86,7 @@ private:
     // when events were last taken while a script ran (microseconds, steady clock)
     uint64_t lastScriptPollUs_ = 0;
     // the open modal box, drawn over the window
+    bool overlayShown_ = false;   // F9: the debug overlay over the play field
     bool boxOpen_ = false;
     std::string boxTitle_, boxText_;
     BoxLayout box_;

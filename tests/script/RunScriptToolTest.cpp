@@ -32,7 +32,8 @@ TEST(ScriptRunScriptTool, PrintsBoxesAndTheErrorThatEndsTheRun) {
                                            "x = spx[]\nend_script\nonExit()\nbegin_script\n"
                                            "call msgbox(\"bye\", \"T\")\nend_script\n");
     auto r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " t.txt");
-    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err.find("box:"), std::string::npos);   // each box once, on standard output
     EXPECT_EQ(r.Out, "{\"box\": \"msgbox\", \"title\": \"T\", \"text\": \"a\\\\b\\\"\\\"c\"}\n"
                      "{\"box\": \"error\", \"title\": \"Tolvek\", \"text\": \"'' is not a valid integer value\"}\n");
     r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " t.txt onExit");
@@ -53,8 +54,97 @@ TEST(ScriptRunScriptTool, AGamesScriptUsesItsDataFolder) {
                            "onEnter()\nbegin_script\ncall load_map(\"town.map\")\ncall msgbox(\"back\", \"out\")\nend_script\n");
     const auto r = testsupport::Run("cd " + Quote(game) + " && " + Tool() + " Scripts/main.txt");
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Out, "{\"box\": \"msgbox\", \"title\": \"in\", \"text\": \"Town\"}\n"
+    EXPECT_EQ(r.Out, "{\"event\": \"load_map\", \"map\": \"town.map\"}\n"
+                     "{\"box\": \"msgbox\", \"title\": \"in\", \"text\": \"Town\"}\n"
                      "{\"box\": \"msgbox\", \"title\": \"out\", \"text\": \"back\"}\n");
+}
+
+// What run-script prints and how it exits, for each kind of run.
+TEST(ScriptRunScriptTool, OutputAndExitCodes) {
+    const std::string dir = testsupport::FreshDir("run-script-table");
+    testsupport::WriteFile(dir + "/all.txt",
+                           "onEnter()\nbegin_script\ncall showmsg(\"Hi \" & 2, 50)\ncall debugmsg(\"d\")\n"
+                           "call create_new_sprite(2, \"Bob\", 32, 48, 1, 10, 5, 0, \"bob.txt\")\n"
+                           "spx[2] = 64\ncall talk(2, \"Yo\")\ncall open_media(\"song.mp3\")\ncall play_media()\n"
+                           "call stop_media()\ncall msgbox(\"m\", \"T\")\nend_script\n"
+                           "onExit()\nbegin_script\nx = 1 / 0\ncall msgbox(Random(1000) & \" \" & Year() & \"-\" & "
+                           "Month() & \"-\" & Day(), \"r\")\nend_script\n"
+                           "onLoop()\nbegin_script\nx = spx[]\nend_script\n"
+                           "onDie()\nbegin_script\nend_script # done\n");
+    const std::string box = "{\"box\": \"msgbox\", \"title\": \"T\", \"text\": \"m\"}\n";
+    struct Case {
+        std::string Args;
+        int Exit;
+        std::string Out;   // the whole of standard output
+        std::string Err;   // a part of standard error ("" : none at all)
+    };
+    const Case cases[] = {
+        {"all.txt", 0,
+         "{\"event\": \"showmsg\", \"text\": \"Hi 2\", \"frames\": 50}\n"
+         "{\"event\": \"debugmsg\", \"text\": \"d\"}\n"
+         "{\"event\": \"create_new_sprite\", \"sprite\": 2, \"name\": \"Bob\", \"x\": 32, \"y\": 48, "
+         "\"picture\": 1, \"hp\": 10, \"sp\": 5, \"extra\": 0, \"script\": \"bob.txt\"}\n"
+         "{\"event\": \"sprite\", \"sprite\": 2, \"property\": \"spx\", \"value\": 64}\n"
+         "{\"event\": \"talk\", \"sprite\": 2, \"text\": \"Yo\"}\n"
+         "{\"event\": \"open_media\", \"file\": \"song.mp3\"}\n"
+         "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't create stream\\r\\n(Error code: 2)\"}\n"
+         "{\"event\": \"play_media\"}\n"
+         "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't play stream\\r\\n(Error code: 5)\"}\n"
+         "{\"event\": \"stop_media\"}\n" + box,
+         "music/song.mp3 (no such file)"},   // the log names the missing music file
+        {"--quiet all.txt onEnter", 0,
+         "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't create stream\\r\\n(Error code: 2)\"}\n"
+         "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't play stream\\r\\n(Error code: 5)\"}\n" + box,
+         "music/song.mp3 (no such file)"},
+        // The generator and the date follow --seed and --date; the same seed repeats.
+        {"--seed 7 --date 2024-02-29 all.txt onExit", 0, "", ""},
+        {"all.txt onLoop", 1,
+         "{\"box\": \"error\", \"title\": \"Tolvek\", \"text\": \"'' is not a valid integer value\"}\n", ""},
+        {"all.txt onDie", 1, "", "does not run to its end_script"},
+        {"all.txt onTalk", 2, "", "its pieces: onEnter, onExit, onLoop, onDie"},
+        {"--date 2023-02-29 all.txt", 2, "", "--date"},
+        {"--seed x all.txt", 2, "", "--seed"},
+        {"--map town.map all.txt", 2, "", "--map needs a script in a game's scripts folder"},
+        {"--frobnicate all.txt", 2, "", "unknown option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const auto r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " " + c.Args);
+        EXPECT_EQ(r.ExitCode, c.Exit);
+        if (c.Args.find("onExit") == std::string::npos) EXPECT_EQ(r.Out, c.Out);
+        if (c.Err.empty()) EXPECT_EQ(r.Err, "");
+        else EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+    }
+    // Seeds and dates: the same arguments repeat, another seed draws otherwise.
+    auto draw = [&](const std::string& args) {
+        return testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " --quiet " + args + " all.txt onExit").Out;
+    };
+    const std::string a = draw("--seed 7 --date 2024-02-29");
+    EXPECT_NE(a.find(" 2024-2-29\""), std::string::npos) << a;
+    EXPECT_EQ(a, draw("--date 2024-02-29 --seed 7"));
+    EXPECT_NE(draw("--seed 8"), draw("--seed 9"));
+    EXPECT_NE(draw("").find(" 2000-1-1\""), std::string::npos);
+}
+
+// --map loads a map of the game first, quietly: the piece reads its title and grids,
+// and sprites its onEnter created.
+TEST(ScriptRunScriptTool, RunsAgainstAGamesMap) {
+    const std::string game = testsupport::FreshDir("run-script-map");
+    TMapBlock block;
+    block.SetText(TMapBlock::MapTitleOffset, "Town");
+    testsupport::WriteFile(game + "/maps/town.map", "");
+    MapFile::Write(game + "/maps/town.map", block);
+    testsupport::WriteFile(game + "/scripts/town.map",
+                           "onEnter()\nbegin_script\ncall msgbox(\"hidden\", \"x\")\n"
+                           "call create_new_sprite(3, \"Cat\", 80, 96, 1, 7, 0, 0, \"\")\nend_script\n"
+                           "onLoop()\nbegin_script\ncall msgbox(mapname & \" \" & spx[3] & \" \" & sp_hp[3], \"in\")\n"
+                           "end_script\n");
+    auto r = testsupport::Run("cd " + Quote(game) + " && " + Tool() + " --map town.map scripts/town.map onLoop");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, "{\"box\": \"msgbox\", \"title\": \"in\", \"text\": \"Town 80 7\"}\n");
+    r = testsupport::Run("cd " + Quote(game) + " && " + Tool() + " --map nowhere.map scripts/town.map onLoop");
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("nowhere.map"), std::string::npos);
 }
 
 } // namespace

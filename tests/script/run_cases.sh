@@ -4,8 +4,11 @@
 #
 #   # expect: {"box": "msgbox", "title": "t", "text": "20"}   one line of output, in order
 #   # piece: onLoop                                          the piece to run (default onEnter)
+#   # exit: 1                                                the exit status (default: 1 when an
+#                                                            error box is expected, else 0)
 #
-# A case with no "# expect:" line must print nothing. Each case runs in a scratch
+# The boxes are compared (run-script --quiet). A case with no "# expect:" line must
+# print nothing. Each case runs in a scratch
 # folder of its own (piece.txt lands there) under the C locale.
 #
 # usage: run_cases.sh TOOL CASES_DIR [FILTER]   (FILTER: a substring of the case path)
@@ -27,12 +30,17 @@ while IFS= read -r -d '' file; do
     [[ -n "$filter" && "$name" != *"$filter"* ]] && continue
     expected=$(sed -n 's/^[[:space:]]*# expect: //p' "$file" | tr -d '\r')
     piece=$(sed -n 's/^[[:space:]]*# piece: //p' "$file" | head -n 1 | tr -d '\r')
+    want=$(sed -n 's/^[[:space:]]*# exit: //p' "$file" | head -n 1 | tr -d '\r')
+    if [[ -z "$want" ]]; then
+        want=0
+        [[ "$expected" == *'{"box": "error"'* ]] && want=1
+    fi
     dir="$scratch/${name//\//_}"
     mkdir -p "$dir"
-    actual=$(cd "$dir" && LC_ALL=C "$tool" run-script "$file" ${piece:+"$piece"} 2>"$dir/stderr")
+    actual=$(cd "$dir" && LC_ALL=C "$tool" run-script --quiet "$file" ${piece:+"$piece"} 2>"$dir/stderr")
     status=$?
-    if [[ $status -ne 0 ]]; then
-        echo "FAIL $name: exit status $status"
+    if [[ $status -ne $want ]]; then
+        echo "FAIL $name: exit status $status, expected $want"
         sed 's/^/    /' "$dir/stderr"
         failed=$((failed + 1))
     elif [[ "$actual" != "$expected" ]]; then

@@ -123,6 +123,7 @@ TEST(Check, BundledGameHasNoErrors) {
     const CheckOutput out = Check(BundledGameWithMusic());
     EXPECT_EQ(out.ExitCode, 0) << out.All;
     EXPECT_EQ(out.All.find(": error: "), std::string::npos) << out.All;
+    EXPECT_TRUE(out.Lines.empty()) << out.All;   // not even a warning
 }
 
 TEST(Check, NewGamePassesClean) {
@@ -210,6 +211,56 @@ TEST(Check, EachFolderMistakeIsReportedOnce) {
         {"link-case",
          [](const std::string& d) { fs::rename(d + "/maps/east.txt", d + "/maps/East.txt"); },
          at("maps/map.txt: warning:"), "found only as maps/East.txt"},
+        // Edge links: the exact bytes the engine tests on the way out. Right of column 19
+        // the walk test reads the vertical grid's first column.
+        {"link-east-never-used",
+         [](const std::string& d) {
+             EditMap(d + "/maps/map.txt", [](TMapBlock& b) {
+                 for (int r = 0; r < 20; ++r) b.Bytes[TMapBlock::VerticalGridOffset + r] = 0;
+             });
+         },
+         at("maps/map.txt: warning:"),
+         "the east link 'east.txt' is never used: from column 19, row 9 the engine tests, in order: the walk test "
+         "at column 20, row 9 (outside the field), which reads vertical grid column 0, row 9"},
+        // Above row 0 the tests read row 19 of the column to the left.
+        {"link-north-never-used",
+         [](const std::string& d) {
+             EditMap(d + "/maps/map.txt", [](TMapBlock& b) {
+                 b.SetText(TMapBlock::NorthMapOffset, "east.txt");
+                 for (int r = 0; r < 2; ++r) {
+                     b.Bytes[TMapBlock::WalkGridOffset + 100 + r] = 1;
+                     b.Bytes[TMapBlock::VerticalGridOffset + 100 + r] = 1;
+                 }
+             });
+         },
+         at("maps/map.txt: warning:"),
+         "the north link 'east.txt' is never used: from column 5, row 0 the engine tests, in order: the vertical "
+         "test at column 5, row -1 (outside the field), which reads vertical grid column 4, row 19; the walk test "
+         "at column 5, row -1 (outside the field), which reads walk grid column 4, row 19"},
+        {"link-absent-but-crossable",
+         [](const std::string& d) {
+             EditMap(d + "/maps/map.txt", [](TMapBlock& b) { b.SetText(TMapBlock::EastMapOffset, ""); });
+         },
+         at("maps/map.txt: warning:"), "walk off the east edge from column 19, row 9, but the map has no east link"},
+        {"cell-unreachable",
+         [](const std::string& d) {
+             EditMap(d + "/maps/map.txt", [](TMapBlock& b) { b.Bytes[TMapBlock::WalkGridOffset + 200] = 1; });
+         },
+         at("maps/map.txt: warning:"), "1 walkable cell cannot be reached from any entry of the map (column 10, row 0)"},
+        // Texts too wide for where they show, at the game's tile size.
+        {"stats-line-wide",
+         [](const std::string& d) {
+             ReplaceInFile(d + "/magic.txt", "Name1=Fire Bolt", "Name1=Fire Bolt of the Ancient Burning Mountain Kings");
+         },
+         [](const std::string& d) { return "magic.txt:" + std::to_string(LineOf(d + "/magic.txt", "Name1=")) + ": warning:"; },
+         "the stats line 'Current Spell: Fire Bolt of the Ancient Burning Mountain Kings - 16' is"},
+        {"map-title-wide",
+         [](const std::string& d) {
+             EditMap(d + "/maps/map.txt", [](TMapBlock& b) {
+                 b.SetText(TMapBlock::MapTitleOffset, "The Green Meadow by the Old River, Home of the Brave and the Bold, Long Ago");
+             });
+         },
+         at("maps/map.txt: warning:"), "the map title is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -292,6 +343,22 @@ TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
         {piece("call open_media(\"none.mp3\")"), {nullptr, 3, "error", "music/none.mp3 is missing"}},
         {piece("call create_new_sprite(2,\"A\",16,16,1,5,0,0,\"ghost.txt\")"),
          {nullptr, 3, "warning", "scripts/ghost.txt is missing"}},
+        // Traps designers fell into.
+        {piece("x = 5 # five"), {nullptr, 3, "error", "'# five' is part of the statement"}},
+        {piece("x = 1\nif (x==1)\nx = 2\nelse # other\nendif"), {nullptr, 6, "error", "'else' is no longer a block line"}},
+        {piece("call showmsg(\"hi\", 50) # greet"), {nullptr, 3, "warning", "keep comments on lines of their own"}},
+        {piece("total = 1\ny = totl + 1"), {nullptr, 4, "warning", "'totl' is read, but no line of this piece assigns it"}},
+        {piece("xff = 2"), {nullptr, 3, "warning", "'xff' reads as the number 255"}},
+        {piece("a = 1\nb = 2\nt = \"Sum: \" & a + b"), {nullptr, 5, "error", "'+' after a '&'"}},
+        {piece("x = 1\nwhile (x==1)\ny = 2\nwend"), {nullptr, 4, "warning", "no line in this loop's body changes"}},
+        {piece("x = 1\nrepeat\ny = 2\nuntil (x==2)"), {nullptr, 6, "warning", "no line in this loop's body changes"}},
+        {piece("x = 1\nif (x==1)\ny = 1\nelse x\nendif"), {nullptr, 6, "error", "'else x' is not an else line: 'else' must stand alone"}},
+        {piece("x = 1\nif x == 1"), {nullptr, 4, "error", "this is no if line, because the condition needs parentheses"}},
+        {piece("call talk(9, \"hi\")"), {nullptr, 3, "warning", "portrait comes from sprite sheet 9"}},
+        {piece("call showmsg(\"This message is far too long to fit on the message line of a small field\", 50)"),
+         {nullptr, 3, "warning", "but the message line shows 320 (20 tiles of 16)"}},
+        {piece("call talk(1, \"This balloon text is far too long to fit into the balloon at all\")"),
+         {nullptr, 3, "warning", "but the balloon shows 167 (from x 33"}},
     };
     const std::string dir = CopyOfStarter("scripts");
     for (size_t i = 0; i < cases.size(); ++i)
@@ -305,7 +372,14 @@ TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
         const Case& c = cases[i].second;
         const std::string file = "scripts/case" + std::to_string(100 + i) + ".txt";
         SCOPED_TRACE(file + ": " + cases[i].first);
-        const auto& found = byFile[file];
+        // Many cases read variables they never assign, and loop without changing the
+        // condition; those two findings count only where the case is about them.
+        std::vector<std::string> found;
+        for (const std::string& f : byFile[file])
+            if (f.find(c.Says) != std::string::npos ||
+                (f.find("no line of this piece assigns it") == std::string::npos &&
+                 f.find("no line in this loop's body") == std::string::npos))
+                found.push_back(f);
         EXPECT_EQ(found.size(), c.Findings) << out.All;
         const std::string where = file + ":" + std::to_string(c.Line) + ": " + c.Severity + ": ";
         bool seen = false;

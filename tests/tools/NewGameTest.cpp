@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "audio/Mp3Decoder.h"
 #include "engine/World.h"
 #include "platform/ImageList.h"
 #include "platform/Settings.h"
@@ -156,6 +158,38 @@ TEST_F(NewGameFolder, HoldsEveryFileTheEngineReads) {
 
 // Tile codes name pictures that exist, and what lies under the sprites is opaque
 // (layer 1 is drawn without the colour key, so a hole would show magenta).
+// The guide's open_media("village.mp3") finds a tune: the engine's decoder plays it as
+// a few seconds of sound at the pitches written (the first note is E4 over C3).
+TEST_F(NewGameFolder, ShipsATuneTheEngineDecodes) {
+    BassError error = BassError::Ok;
+    auto decoder = audio::Mp3Decoder::Open(Path("music/village.mp3"), 48000, 1, false, error);
+    ASSERT_TRUE(decoder) << static_cast<int>(error);
+    std::vector<int16_t> pcm(48000 * 6, 0);
+    const int got = decoder->MixInto(pcm.data(), static_cast<int>(pcm.size()), false);
+    EXPECT_GT(got, 48000 * 3);   // about four seconds
+    EXPECT_LT(got, 48000 * 5);
+    double sum = 0;
+    int peak = 0;
+    for (int i = 0; i < got; ++i) {
+        sum += double(pcm[i]) * pcm[i];
+        peak = std::max(peak, std::abs(int(pcm[i])));
+    }
+    EXPECT_GT(std::sqrt(sum / got), 1500.0);   // clearly audible
+    EXPECT_LT(peak, 32000);                    // and not clipped
+    // The strongest of a few pitches over the first note's 0.2 s is the melody's E4.
+    auto power = [&](double hz) {
+        double re = 0, im = 0;
+        for (int i = 0; i < 9600; ++i) {
+            re += pcm[i] * std::cos(2 * M_PI * hz * i / 48000);
+            im += pcm[i] * std::sin(2 * M_PI * hz * i / 48000);
+        }
+        return re * re + im * im;
+    };
+    const double e4 = power(329.63);
+    for (double other : {261.63, 293.66, 392.0, 440.0, 523.25}) EXPECT_GT(e4, 10 * power(other)) << other;
+    EXPECT_GT(power(130.81), 10 * power(196.0));   // the bass's C3
+}
+
 TEST_F(NewGameFolder, MapsAreWholeAndDrawOnlyWhatExists) {
     platform::ImageList tiles;
     tiles.LoadFromFile(Path("graf.dxg"));
