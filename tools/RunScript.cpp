@@ -279,6 +279,8 @@ int RunScriptCommand(int argc, char** argv) {
             }
             if (!o.Quiet) SetScriptObserver(&printer);
             RunPieceFromPath(path.string(), o.Piece, ScriptValue::FromInt(0));
+        } catch (const platform::ScriptInterrupted&) {
+            // SIGINT or SIGTERM: the run ends quietly with the signal's exit code.
         } catch (const std::exception& e) {
             backend.SetBoxOutput(stdout);
             backend.MessageBox(platform::BoxKind::Error, kErrorTitle, e.what());
