@@ -1,0 +1,17 @@
+#pragma once
+// Compiled pieces kept by their exact text: an event runs its piece from a file read
+// afresh every time, and an unchanged piece finds the form compiled at an earlier run.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+struct CompiledPiece;
+
+// The compiled form of the piece made of these lines (from its "begin_script" line to its
+// "end_script" line), compiled on first sight of its text: `text`, the lines as they
+// stand in the file with their line breaks.
+std::shared_ptr<CompiledPiece> CompiledPieceFor(std::string_view text, const std::vector<std::string_view>& lines);
+
+// Forgets every kept piece (runs in progress keep theirs).
+void ClearPieceCache();
