@@ -7,6 +7,10 @@
 
 #include "script/RunPiece.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -92,28 +96,22 @@ bool Holds(std::string_view line, std::string_view word) { return line.find(word
 // Plain C reads: an event reads its script file at every run, and a stream's set-up costs
 // more than reading a script of ordinary size.
 bool ReadWholeFile(const std::string& path, std::string& content) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     char chunk[8192];
     for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        content.append(chunk, n);
-        if (n < sizeof chunk) break;
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        content.append(chunk, static_cast<size_t>(n));
     }
-    std::fclose(f);
+    ::close(fd);
     return true;
 }
 
-} // namespace
-
-void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) throw platform::IOError("Cannot open file \"" + path + "\"");
-    const std::string_view content = text;
-
-    const std::string header = pieceName + "()";
-    // No line holds a line break.
-    if (header.find_first_of("\r\n") != std::string::npos) return;
+// The blocks of the piece whose header is `header` in a file's content, in order.
+std::vector<std::shared_ptr<CompiledPiece>> FindBlocks(std::string_view content, const std::string& header) {
+    std::vector<std::shared_ptr<CompiledPiece>> blocks;
     std::vector<std::string_view> lines;   // from the header line on
     std::vector<size_t> starts;            // where each of them starts in the content
     // Every line holding the header, in order: the search goes on from the next line.
@@ -138,17 +136,32 @@ void RunPieceFromPath(const std::string& path, const std::string& pieceName, con
         }
         if (begin < 0 || end < 0 || end <= begin) continue;
         const std::vector<std::string_view> pieceLines(lines.begin() + begin, lines.begin() + end + 1);
-        // The same text compiles to the same form: a piece seen before is not compiled again.
         const size_t first = starts[static_cast<size_t>(begin)];
         const std::string_view last = lines[static_cast<size_t>(end)];
         const std::string_view pieceText =
             content.substr(first, static_cast<size_t>(last.data() - content.data()) + last.size() - first);
-        std::shared_ptr<CompiledPiece> piece = CompiledPieceFor(pieceText, pieceLines);
+        blocks.push_back(CompiledPieceFor(pieceText, pieceLines));
+    }
+    return blocks;
+}
+
+} // namespace
+
+void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument) {
+    std::string content;
+    if (!ReadWholeFile(path, content)) throw platform::IOError("Cannot open file \"" + path + "\"");
+    // No line holds a line break: such a name finds nothing.
+    if (pieceName.find_first_of("\r\n") != std::string::npos) return;
+    // The same content gives the same blocks, each compiled once: a file seen before with
+    // this piece name is not searched again.
+    std::shared_ptr<const PieceBlocks> blocks = KeptBlocks(pieceName, content);
+    if (!blocks) blocks = KeepBlocks(pieceName, content, FindBlocks(content, pieceName + "()"));
+    for (const std::shared_ptr<CompiledPiece>& piece : blocks->pieces) {
         WritePieceTrace(piece->lines);
         NestedRun nesting;
         TExecute ex;
         ex.ProcArg = argument;
-        ex.Run(std::move(piece));
+        ex.Run(piece);
     }
 }
 
