@@ -62,7 +62,7 @@ struct Stream {
 
 struct State {
     bool Initialised = false;
-    bool Silent = false;
+    bool Silent = false;          // written under MixLock, by the main thread only
     bool OutputStopped = false;   // written under MixLock, by the main thread only
     int OutRate = 44100;
     int32_t Error = 0;
@@ -114,7 +114,9 @@ Mix_Music* FindModule(uint32_t handle) {
 void SDLCALL MixStreams(void*, Uint8* buffer, int bytes) {
     State& s = Audio();
     std::lock_guard<std::mutex> lock(s.MixLock);
-    if (s.OutputStopped) return;
+    // The silent output (no device, or no sound wanted) hears nothing: streams keep
+    // their state and their decoders but decode and convert nothing.
+    if (s.OutputStopped || s.Silent) return;
     auto* out = reinterpret_cast<int16_t*>(buffer);
     const int frames = bytes / static_cast<int>(sizeof(int16_t) * kOutChannels);
     for (auto& [handle, stream] : s.Streams) {
@@ -199,7 +201,10 @@ BOOL32 BASS_Init(int device, uint32_t freq, uint32_t, void*) {
         if (device != 0) platform::LogOnce("audio.silent", "no sound device; playing into a silent output");
     }
     const char* driver = SDL_GetCurrentAudioDriver();
-    s.Silent = driver && std::strcmp(driver, kSilentDriver) == 0;
+    {
+        std::lock_guard<std::mutex> lock(s.MixLock);
+        s.Silent = driver && std::strcmp(driver, kSilentDriver) == 0;
+    }
 
     Mix_Init(MIX_INIT_MOD);   // modules fail to load later if this finds no player
     Mix_AllocateChannels(kWaveChannels);
@@ -265,7 +270,10 @@ void BASS_Free() {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.Initialised = false;
-    s.Silent = false;
+    {
+        std::lock_guard<std::mutex> lock(s.MixLock);
+        s.Silent = false;
+    }
     Succeed();
 }
 

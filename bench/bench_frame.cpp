@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -149,6 +151,43 @@ struct BusyScene {
     TForm1 form;
 };
 
+// The plain loops of the bare pixel work. They are built like the engine's own pixel
+// code: for AVX2 as well as the baseline, the processor picking the widest at start
+// (bench/CMakeLists.txt also lets the vectoriser take loops of any length in this file),
+// so the floor uses the same instruction set as the frame it is compared with.
+#if defined(__x86_64__) && defined(__linux__)
+#define BENCH_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define BENCH_WIDE_VECTORS
+#endif
+
+BENCH_WIDE_VECTORS
+void PlainFill(uint32_t* d, size_t n, uint32_t value) {
+    for (size_t i = 0; i < n; ++i) d[i] = value;
+}
+BENCH_WIDE_VECTORS
+void PlainCopy(uint32_t* d, int dStride, const uint32_t* s, int sStride, int w, int h) {
+    for (int y = 0; y < h; ++y) std::memcpy(d + y * dStride, s + y * sStride, size_t(w) * sizeof(uint32_t));
+}
+// A branch-free select per pixel, the way a plain colour-keyed copy is written.
+BENCH_WIDE_VECTORS
+void PlainKeyed(uint32_t* d, int dStride, const uint32_t* s, int sStride, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        uint32_t* dr = d + y * dStride;
+        const uint32_t* sr = s + y * sStride;
+        for (int x = 0; x < w; ++x) dr[x] = sr[x] == kKey ? dr[x] : sr[x];
+    }
+}
+// Nearest-neighbour stretch of a 96 x 13 gauge into w x 12 at (x0, y0) of a F-wide picture.
+BENCH_WIDE_VECTORS
+void PlainBar(uint32_t* back, int F, const uint32_t* gauge, int x0, int y0, int w) {
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = gauge[(y * 13 / 12) * 96 + x * 96 / w];
+            if (p != kKey) back[(y0 + y) * F + x0 + x] = p;
+        }
+}
+
 // The frame's blits as plain loops over pixel arrays of the same sizes.
 struct PixelWork {
     explicit PixelWork(const BusyScene& scene) : T(scene.T), F(scene.F) {
@@ -163,27 +202,15 @@ struct PixelWork {
     }
 
     static void Copy(uint32_t* d, int dStride, const uint32_t* s, int sStride, int w, int h) {
-        for (int y = 0; y < h; ++y) std::memcpy(d + y * dStride, s + y * sStride, size_t(w) * sizeof(uint32_t));
+        PlainCopy(d, dStride, s, sStride, w, h);
     }
-    // A branch-free select per pixel, the way a plain colour-keyed copy is written.
     static void Keyed(uint32_t* d, int dStride, const uint32_t* s, int sStride, int w, int h) {
-        for (int y = 0; y < h; ++y) {
-            uint32_t* dr = d + y * dStride;
-            const uint32_t* sr = s + y * sStride;
-            for (int x = 0; x < w; ++x) dr[x] = sr[x] == kKey ? dr[x] : sr[x];
-        }
+        PlainKeyed(d, dStride, s, sStride, w, h);
     }
-    // Nearest-neighbour stretch of a 96 x 13 gauge into w x 12 at (x0, y0) of the back buffer.
-    void Bar(int x0, int y0, int w) {
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = gauge[(y * 13 / 12) * 96 + x * 96 / w];
-                if (p != kKey) back[(y0 + y) * F + x0 + x] = p;
-            }
-    }
+    void Bar(int x0, int y0, int w) { PlainBar(back.data(), F, gauge.data(), x0, y0, w); }
 
     void Run(int frame) {
-        std::fill(hud.begin(), hud.end(), kKey);
+        PlainFill(hud.data(), hud.size(), kKey);
         std::vector<uint32_t>* layers[] = {nullptr, &layer1, &layer2, &layer3};
         for (int L = 1; L <= 3; ++L)
             for (int c = 0; c < 20; ++c)
@@ -372,4 +399,40 @@ BENCHMARK(BM_ReadMapFiles)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// ---- Instruction counts ------------------------------------------------------------------
+// `bench_frame --count T` runs the busy frame and its floor a fixed number of times, each
+// inside a function of its own, for callgrind to count: bench/run reads the inclusive
+// counts of BenchCountFrames and BenchCountFloor from one run.
+
+constexpr int kCountedFrames = 40;
+
+__attribute__((noinline)) void BenchCountFrames(BusyScene& scene) {
+    for (int i = 0; i < kCountedFrames; ++i) scene.Frame();
+}
+
+__attribute__((noinline)) void BenchCountFloor(PixelWork& work) {
+    for (int i = 0; i < kCountedFrames; ++i) {
+        work.Run(i);
+        benchmark::DoNotOptimize(work.back.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--count") {
+        BusyScene scene(std::atoi(argv[2]));
+        PixelWork work(scene);
+        // One frame first: what a frame leaves for the next is in place, as in a game.
+        scene.Frame();
+        work.Run(0);
+        BenchCountFrames(scene);
+        BenchCountFloor(work);
+        std::printf("frames %d\n", kCountedFrames);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -170,4 +171,59 @@ BENCHMARK(BM_RewriteExpression);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// ---- Instruction counts ------------------------------------------------------------------
+// `bench_script --count SCRIPT PIECE` runs the piece as the engine's event does (the file
+// read afresh, piece.txt written, the piece run) and the same piece compiled once and run
+// again and again, each inside a function of its own for callgrind to count: bench/run
+// reads the inclusive counts of BenchCountEvents and BenchCountCompiled from one run.
+
+constexpr int kCountedRuns = 200;
+
+__attribute__((noinline)) void BenchCountEvents(TForm1& form, const std::string& file, const std::string& piece) {
+    for (int i = 0; i < kCountedRuns; ++i) form.RunEvent(file, piece);
+}
+
+__attribute__((noinline)) void BenchCountCompiled(const std::shared_ptr<CompiledPiece>& piece) {
+    for (int i = 0; i < kCountedRuns; ++i) {
+        TExecute ex;
+        ex.Run(piece);
+    }
+}
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--count") {
+        World world;
+        std::ifstream in(argv[2], std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(world.dir / "scripts" / "events.txt", std::ios::binary) << content;
+        // The piece's lines, found as RunPiece finds them.
+        const std::vector<std::string> lines = SplitScriptLines(content);
+        std::vector<std::string> piece;
+        for (size_t h = 0; h < lines.size() && piece.empty(); ++h) {
+            if (lines[h].find(std::string(argv[3]) + "()") == std::string::npos) continue;
+            size_t begin = h;
+            while (begin < lines.size() && lines[begin].find("begin_script") == std::string::npos) ++begin;
+            size_t end = begin;
+            while (end < lines.size() && lines[end].find("end_script") == std::string::npos) ++end;
+            if (end < lines.size()) piece.assign(lines.begin() + long(begin), lines.begin() + long(end) + 1);
+        }
+        if (piece.empty()) return 1;
+        const auto compiled = std::make_shared<CompiledPiece>(piece);
+        // Both sides start from the same world, once run before.
+        Sprites[1].Y = 38;
+        Sprites[64].SP = 0;
+        world.form.RunEvent("events.txt", argv[3]);
+        TExecute().Run(compiled);
+        Sprites[64].SP = 0;
+        BenchCountEvents(world.form, "events.txt", argv[3]);
+        Sprites[64].SP = 0;
+        BenchCountCompiled(compiled);
+        std::printf("runs %d\n", kCountedRuns);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -71,6 +71,8 @@ public:
     // Start-up; returns false when it ended early (the error was shown).
     bool FormCreate();
     void DXTimer1Timer();
+    // The tile pass over layer L (1..3) of the current map.
+    void DrawTileLayer(int L);
     void InputStep();
     void Timer1Timer();
     void Timer2Timer();
@@ -105,6 +107,21 @@ public:
 
     // Set once FormClose has run: nothing of the engine runs after it.
     bool Closed = false;
+
+    // What the tile pass drew on each layer surface (engine/FrameLoop.cpp): a static
+    // tile still on its cell, with nothing drawn over the layer since, is not drawn again.
+    struct DrawnTile {
+        uint64_t picture = 0;        // the picture's stamp; 0: nothing known of the cell
+        uint32_t key = 0;            // its transparent colour
+        int16_t code = 0;
+        bool transparent = false;
+    };
+    struct DrawnLayer {
+        uint64_t layerStamp = 0;     // the layer's stamp when the pass left it
+        int tileSize = 0;
+        std::array<DrawnTile, 400> cells{};   // cell (c, r) at c * 20 + r
+    };
+    std::array<DrawnLayer, 4> DrawnLayers;   // 1..3
 };
 
 // The one main window; null before it is created and after it is destroyed.

@@ -52,30 +52,7 @@ void TForm1::DXTimer1Timer() {
     }
 
     // 4. Tile pass. Layer surfaces are not cleared between frames.
-    for (int L = 1; L <= 3; ++L) {
-        platform::Surface& layer = LayerSurfaces[L];
-        for (int c = 0; c < 20; ++c)
-            for (int r = 0; r < 20; ++r) {
-                const int16_t code = MapBlock.Layer(L, c, r);
-                if (code == EmptyTile) continue;
-                if (code < 1000) {
-                    // A code with no picture draws nothing; logged once per map.
-                    if (!Tileset.Draw(layer, code, c * T, r * T))
-                        platform::LogOnce("tile:" + std::to_string(code),
-                                          "map " + CurrentMap + ": tile code " + std::to_string(code) +
-                                              " names no picture of the tile set");
-                    continue;
-                }
-                const int n = code - 999;
-                if (n > 32 || AnimTiles[n].Empty()) {
-                    platform::LogOnce("tile:" + std::to_string(code),
-                                      "map " + CurrentMap + ": tile code " + std::to_string(code) +
-                                          " names no animated tile");
-                    continue;
-                }
-                layer.Draw(c * T, r * T, AnimTiles[n], Rect{AnimFrame * T, 0, AnimFrame * T + T, T}, true);
-            }
-    }
+    for (int L = 1; L <= 3; ++L) DrawTileLayer(L);
 
     // 5. Composition.
     back.Draw(0, 0, LayerSurfaces[1], field, false);
@@ -152,6 +129,65 @@ void TForm1::DXTimer1Timer() {
 
     // 16. The player's SP are capped at the end of every frame.
     if (Sprites[1].SP > 100) Sprites[1].SP = 100;
+}
+
+// A static tile drawn onto its cell leaves that cell as drawing it again would: a copy,
+// keyed or not, of the same picture over its own result changes no pixel. So a cell whose
+// static tile the pass drew last time is left alone while the layer has not been touched
+// since (a map load's fill, a new size or anything else drawing on it changes its
+// stamp), the code, the picture (a tile set change gives new stamps), its transparency
+// and the tile size are the same. Animated tiles draw every frame and leave their cell
+// unknown. A picture larger than a cell spills onto cells drawn after it, so from such a
+// tile on, the rest of the layer is drawn in full.
+void TForm1::DrawTileLayer(int L) {
+    const int T = TileSize;
+    platform::Surface& layer = LayerSurfaces[L];
+    DrawnLayer& drawn = DrawnLayers[static_cast<size_t>(L)];
+    bool reuse = drawn.layerStamp == layer.Stamp() && drawn.tileSize == T;
+    if (!reuse) {
+        drawn.cells.fill(DrawnTile{});
+        drawn.tileSize = T;
+    }
+    for (int c = 0; c < 20; ++c)
+        for (int r = 0; r < 20; ++r) {
+            const int16_t code = MapBlock.Layer(L, c, r);
+            if (code == EmptyTile) continue;
+            DrawnTile& cell = drawn.cells[static_cast<size_t>(c * 20 + r)];
+            if (code < 1000) {
+                if (code < 0 || code >= Tileset.Count()) {
+                    // A code with no picture draws nothing; logged once per map.
+                    cell = DrawnTile{};
+                    platform::LogOnce("tile:" + std::to_string(code), "map " + CurrentMap + ": tile code " +
+                                                                        std::to_string(code) +
+                                                                        " names no picture of the tile set");
+                    continue;
+                }
+                const platform::ImageListItem& item = Tileset.Items[static_cast<size_t>(code)];
+                const platform::Surface& picture = item.Picture;
+                const uint32_t key = picture.TransparentColor & 0xFFFFFF;
+                if (reuse && cell.picture == picture.Stamp() && cell.code == code && cell.key == key &&
+                    cell.transparent == item.Transparent)
+                    continue;
+                Tileset.Draw(layer, code, c * T, r * T);
+                if (picture.Width() <= T && picture.Height() <= T) {
+                    cell = DrawnTile{picture.Stamp(), key, code, item.Transparent};
+                } else {
+                    cell = DrawnTile{};
+                    reuse = false;
+                }
+                continue;
+            }
+            cell = DrawnTile{};
+            const int n = code - 999;
+            if (n > 32 || AnimTiles[n].Empty()) {
+                platform::LogOnce("tile:" + std::to_string(code),
+                                  "map " + CurrentMap + ": tile code " + std::to_string(code) +
+                                      " names no animated tile");
+                continue;
+            }
+            layer.Draw(c * T, r * T, AnimTiles[n], Rect{AnimFrame * T, 0, AnimFrame * T + T, T}, true);
+        }
+    drawn.layerStamp = layer.Stamp();
 }
 
 void TForm1::ShowMsg() {

@@ -1,6 +1,7 @@
 #include "platform/Surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -38,6 +39,17 @@ void KeyedRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint3
     for (; i + kKeyedBlock <= n; i += kKeyedBlock)
         for (int k = 0; k < kKeyedBlock; ++k) d[i + k] = KeyedPixel(d[i + k], s[i + k], key);
     for (; i < n; ++i) d[i] = KeyedPixel(d[i], s[i], key);
+}
+
+// A run of pixels set to one value. Fixed-length blocks let the compiler write it as
+// vector stores at -O2 as well (std::fill over 32-bit pixels stays one store a pixel).
+constexpr int kFillBlock = 16;
+TOLVEK_WIDE_VECTORS
+void FillRow(uint32_t* __restrict d, size_t n, uint32_t value) {
+    size_t i = 0;
+    for (; i + kFillBlock <= n; i += kFillBlock)
+        for (int k = 0; k < kFillBlock; ++k) d[i + k] = value;
+    for (; i < n; ++i) d[i] = value;
 }
 
 // Clips a copy of `src` (from a w x h source) placed at (x, y) on a dw x dh target.
@@ -128,7 +140,13 @@ void PutLe32(std::string& out, uint32_t v) {
 
 } // namespace
 
+uint64_t Surface::NextStamp() {
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Surface::SetSize(int w, int h) {
+    Touch();
     if (w <= 0 || h <= 0) {
         w_ = h_ = 0;
         px_.clear();
@@ -143,12 +161,16 @@ void Surface::SetSize(int w, int h) {
 
 void Surface::LoadFromFile(const std::string& path) {
     sdlcodec::Picture pic = sdlcodec::LoadPicture(path);
+    Touch();
     w_ = pic.Width;
     h_ = pic.Height;
     px_ = std::move(pic.Pixels);
 }
 
-void Surface::Fill(uint32_t color) { std::fill(px_.begin(), px_.end(), color & kRgbMask); }
+void Surface::Fill(uint32_t color) {
+    Touch();
+    FillRow(px_.data(), px_.size(), color & kRgbMask);
+}
 
 uint32_t Surface::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return 0;
@@ -157,6 +179,7 @@ uint32_t Surface::Pixel(int x, int y) const {
 
 void Surface::SetPixel(int x, int y, uint32_t color) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+    Touch();
     px_[size_t(y) * w_ + x] = color & kRgbMask;
 }
 
@@ -170,11 +193,12 @@ void Surface::Draw(int x, int y, const Surface& from, const Rect& src, bool tran
     }
     int64_t dx = x, dy = y, l = src.Left, t = src.Top, r = src.Right, b = src.Bottom;
     if (!ClipCopy(dx, dy, l, t, r, b, from.w_, from.h_, w_, h_)) return;
+    Touch();
     const int n = static_cast<int>(r - l);
     const uint32_t key = from.TransparentColor & kRgbMask;
     for (int64_t row = t; row < b; ++row) {
         const uint32_t* s = from.Row(static_cast<int>(row)) + l;
-        uint32_t* d = Row(static_cast<int>(dy + (row - t))) + dx;
+        uint32_t* d = px_.data() + static_cast<size_t>(dy + (row - t)) * w_ + dx;
         if (transparent) KeyedRow(d, s, n, key);
         else std::memcpy(d, s, size_t(n) * sizeof(uint32_t));
     }
@@ -255,6 +279,7 @@ void Surface::TextOut(int x, int y, const std::string& text, FontFace face, uint
     if (Empty() || text.empty()) return;
     const CachedText* t = Texts().Find(face, text.size() > kMaxTextBytes ? text.substr(0, kMaxTextBytes) : text);
     if (!t) return;
+    Touch();
     color &= kRgbMask;
     for (const TextSpan& span : t->Spans) {
         int64_t row = int64_t(y) + span.Y;
@@ -262,7 +287,7 @@ void Surface::TextOut(int x, int y, const std::string& text, FontFace face, uint
         int64_t x0 = std::max<int64_t>(int64_t(x) + span.X, 0);
         int64_t x1 = std::min<int64_t>(int64_t(x) + span.X + span.Length, w_);
         if (x0 >= x1) continue;
-        uint32_t* d = Row(static_cast<int>(row));
+        uint32_t* d = px_.data() + static_cast<size_t>(row) * w_;
         std::fill(d + x0, d + x1, color);
     }
 }

@@ -43,12 +43,25 @@ public:
     // Pixels equal to this colour (low 24 bits) are left out by transparent draws.
     uint32_t TransparentColor = kMagenta;
 
-    uint32_t* Row(int y) { return px_.data() + static_cast<size_t>(y) * w_; }
+    // Writable access counts as a change (see Stamp).
+    uint32_t* Row(int y) {
+        Touch();
+        return px_.data() + static_cast<size_t>(y) * w_;
+    }
     const uint32_t* Row(int y) const { return px_.data() + static_cast<size_t>(y) * w_; }
     uint32_t Pixel(int x, int y) const;           // 0 outside the surface
     void SetPixel(int x, int y, uint32_t color);  // ignored outside the surface
-    std::vector<uint32_t>& Pixels() { return px_; }
+    std::vector<uint32_t>& Pixels() {
+        Touch();
+        return px_;
+    }
     const std::vector<uint32_t>& Pixels() const { return px_; }
+
+    // Changes whenever the pixels or the size may have changed (every drawing operation
+    // onto the surface, writable access, a copy or a move into it). Stamps come from one
+    // counter for all surfaces, so two different states never share one: a caller that
+    // kept a surface's stamp knows nothing touched it while the stamp is the same.
+    uint64_t Stamp() const { return stamp_.value; }
 
     // Copies rectangle `src` of `from` with its top-left corner at (x, y) of this
     // surface; with `transparent`, pixels equal to from.TransparentColor are skipped.
@@ -70,8 +83,22 @@ public:
     void SaveToBmp(const std::string& path) const;
 
 private:
+    static uint64_t NextStamp();
+    void Touch() { stamp_.value = NextStamp(); }
+    // A fresh stamp for every surface made, copied or moved into.
+    struct StampField {
+        uint64_t value = NextStamp();
+        StampField() = default;
+        StampField(const StampField&) : value(NextStamp()) {}
+        StampField& operator=(const StampField&) {
+            value = NextStamp();
+            return *this;
+        }
+    };
+
     int w_ = 0, h_ = 0;
     std::vector<uint32_t> px_;
+    StampField stamp_;
 };
 
 } // namespace platform

@@ -114,3 +114,16 @@ struct CompiledStatement {
 
 // Classifies a trimmed line (the payloads stay empty until first use).
 CompiledStatement ClassifyLine(std::string trimmed);
+
+// The lines of a piece and what their texts decide, compiled on first use. Everything
+// here follows from the texts alone, so one compiled piece can serve every run of the
+// same text: the variable entries its operands remember are checked against the store's
+// version, which no other store and no later run of the same store ever repeats.
+struct CompiledPiece {
+    std::vector<std::string> lines;
+    std::vector<CompiledStatement> statements;   // one per line, valid where `ready` is set
+    std::vector<uint8_t> ready;
+
+    explicit CompiledPiece(std::vector<std::string> pieceLines);
+    size_t Size() const { return lines.size(); }
+};

@@ -156,7 +156,7 @@ bool TExecute::RunIf(const CondPlan& plan, int32_t& index) {
     // False: the scan for an elseif or else of this if's own level, or its endif, moves
     // the index on; up to the else part it reads block words only, so its end is kept.
     int32_t target;
-    const bool cacheable = index >= 0 && static_cast<size_t>(index) < Lines.size();
+    const bool cacheable = index >= 0 && static_cast<size_t>(index) < LineCount();
     if (cacheable && LineAt(index).elseTarget >= 0) {
         target = LineAt(index).elseTarget;
     } else {
@@ -223,7 +223,7 @@ bool TExecute::RunWhile(const CondPlan& plan, int32_t& index) {
     }
 
     // False at the start: skip to this loop's wend, counting nested while loops.
-    const bool cacheable = index >= 0 && static_cast<size_t>(index) < Lines.size();
+    const bool cacheable = index >= 0 && static_cast<size_t>(index) < LineCount();
     if (cacheable && LineAt(index).wendTarget >= 0) {
         index = LineAt(index).wendTarget;
         return true;

@@ -7,14 +7,19 @@
 
 #include "script/RunPiece.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <string_view>
 
 #include "engine/Form1.h"
 #include "platform/Errors.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "script/PieceCache.h"
 #include "script/untExecute.h"
 
 namespace {
@@ -68,28 +73,91 @@ std::vector<std::string> SplitScriptLines(const std::string& content) {
     return lines;
 }
 
-void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw platform::IOError("Cannot open file \"" + path + "\"");
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::vector<std::string> lines = SplitScriptLines(content.str());
+namespace {
 
-    const std::string header = pieceName + "()";
-    for (size_t h = 0; h < lines.size(); ++h) {
-        if (lines[h].find(header) == std::string::npos) continue;
+// The line starting at `pos` of a content (pos < size), split as SplitScriptLines splits
+// lines; `pos` moves on to the start of the next line.
+std::string_view NextLine(std::string_view content, size_t& pos) {
+    const char* base = content.data();
+    const size_t n = content.size();
+    const void* lf = std::memchr(base + pos, '\n', n - pos);
+    const size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : n;
+    const void* cr = std::memchr(base + pos, '\r', lfAt - pos);
+    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) : lfAt;
+    const std::string_view line = content.substr(pos, end - pos);
+    if (end < n && content[end] == '\r' && end + 1 < n && content[end + 1] == '\n') pos = end + 2;
+    else pos = end < n ? end + 1 : n;
+    return line;
+}
+
+bool Holds(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
+
+// The whole content of a file (what can be read of it); false when it cannot be opened.
+// Plain C reads: an event reads its script file at every run, and a stream's set-up costs
+// more than reading a script of ordinary size.
+bool ReadWholeFile(const std::string& path, std::string& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        content.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+// The blocks of the piece whose header is `header` in a file's content, in order.
+std::vector<std::shared_ptr<CompiledPiece>> FindBlocks(std::string_view content, const std::string& header) {
+    std::vector<std::shared_ptr<CompiledPiece>> blocks;
+    std::vector<std::string_view> lines;   // from the header line on
+    std::vector<size_t> starts;            // where each of them starts in the content
+    // Every line holding the header, in order: the search goes on from the next line.
+    for (size_t from = 0; from < content.size();) {
+        const void* hit = memmem(content.data() + from, content.size() - from, header.data(), header.size());
+        if (!hit) break;
+        size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - content.data());
+        while (pos > from && content[pos - 1] != '\r' && content[pos - 1] != '\n') --pos;   // its line's start
         // From the header on: the last "begin_script" before the first "end_script".
+        lines.clear();
+        starts.clear();
         long begin = -1, end = -1;
-        for (size_t j = h; j < lines.size(); ++j) {
-            if (lines[j].find("begin_script") != std::string::npos) begin = static_cast<long>(j);
-            if (lines[j].find("end_script") != std::string::npos) {
-                end = static_cast<long>(j);
+        while (pos < content.size()) {
+            starts.push_back(pos);
+            lines.push_back(NextLine(content, pos));
+            if (lines.size() == 1) from = pos;   // the line after the header line
+            if (Holds(lines.back(), "begin_script")) begin = static_cast<long>(lines.size()) - 1;
+            if (Holds(lines.back(), "end_script")) {
+                end = static_cast<long>(lines.size()) - 1;
                 break;
             }
         }
         if (begin < 0 || end < 0 || end <= begin) continue;
-        const std::vector<std::string> piece(lines.begin() + begin, lines.begin() + end + 1);
-        WritePieceTrace(piece);
+        const std::vector<std::string_view> pieceLines(lines.begin() + begin, lines.begin() + end + 1);
+        const size_t first = starts[static_cast<size_t>(begin)];
+        const std::string_view last = lines[static_cast<size_t>(end)];
+        const std::string_view pieceText =
+            content.substr(first, static_cast<size_t>(last.data() - content.data()) + last.size() - first);
+        blocks.push_back(CompiledPieceFor(pieceText, pieceLines));
+    }
+    return blocks;
+}
+
+} // namespace
+
+void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument) {
+    std::string content;
+    if (!ReadWholeFile(path, content)) throw platform::IOError("Cannot open file \"" + path + "\"");
+    // No line holds a line break: such a name finds nothing.
+    if (pieceName.find_first_of("\r\n") != std::string::npos) return;
+    // The same content gives the same blocks, each compiled once: a file seen before with
+    // this piece name is not searched again.
+    std::shared_ptr<const PieceBlocks> blocks = KeptBlocks(pieceName, content);
+    if (!blocks) blocks = KeepBlocks(pieceName, content, FindBlocks(content, pieceName + "()"));
+    for (const std::shared_ptr<CompiledPiece>& piece : blocks->pieces) {
+        WritePieceTrace(piece->lines);
         NestedRun nesting;
         TExecute ex;
         ex.ProcArg = argument;

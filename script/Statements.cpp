@@ -56,27 +56,28 @@ CompiledStatement ClassifyLine(std::string trimmed) {
     return st;
 }
 
-TExecute::TExecute() : viewPool_(static_cast<size_t>(kMaxEvalDepth) + 1) {}
+CompiledPiece::CompiledPiece(std::vector<std::string> pieceLines)
+    : lines(std::move(pieceLines)), statements(lines.size()), ready(lines.size(), 0) {}
+
+TExecute::TExecute()
+    : piece_(std::make_shared<CompiledPiece>(std::vector<std::string>())),
+      viewPool_(static_cast<size_t>(kMaxEvalDepth) + 1) {}
 TExecute::~TExecute() = default;
 
-void TExecute::ResetLineCache() {
-    lineCache_.clear();
-    lineCache_.resize(Lines.size());
-    lineReady_.assign(Lines.size(), 0);
-}
+const std::vector<std::string>& TExecute::Lines() const { return piece_->lines; }
 
 // Reading past the last line (a block without its closing line) is an error that ends
 // the run, with the list's own message.
 CompiledStatement& TExecute::LineAtSlow(int32_t index) {
-    if (lineReady_.size() != Lines.size()) ResetLineCache();
-    if (index < 0 || static_cast<size_t>(index) >= Lines.size())
+    CompiledPiece& p = *piece_;
+    if (index < 0 || static_cast<size_t>(index) >= p.Size())
         throw platform::EngineError("List index out of bounds (" + std::to_string(index) + ")");
     const size_t i = static_cast<size_t>(index);
-    if (!lineReady_[i]) {
-        lineCache_[i] = ClassifyLine(TrimLine(Lines[i]));
-        lineReady_[i] = 1;
+    if (!p.ready[i]) {
+        p.statements[i] = ClassifyLine(TrimLine(p.lines[i]));
+        p.ready[i] = 1;
     }
-    return lineCache_[i];
+    return p.statements[i];
 }
 
 // The condition text of a block line, from its "(" on: "if (" from the 4th character,
@@ -97,9 +98,13 @@ const CondPlan& TExecute::CondOf(CompiledStatement& st) {
 // Lines from the first line that is exactly "begin_script" (any case, untrimmed) to the
 // first trimmed line that is exactly "end_script"; empty lines are skipped.
 bool TExecute::Run(const std::vector<std::string>& piece) {
+    return Run(std::make_shared<CompiledPiece>(piece));
+}
+
+bool TExecute::Run(std::shared_ptr<CompiledPiece> piece) {
     Variables.Clear();
-    if (&piece != &Lines) Lines = piece;
-    ResetLineCache();
+    piece_ = std::move(piece);
+    const std::vector<std::string>& lines = piece_->lines;
     auto isBegin = [](const std::string& line) {
         static const char kWord[] = "begin_script";
         if (line.size() != sizeof kWord - 1) return false;
@@ -110,10 +115,10 @@ bool TExecute::Run(const std::vector<std::string>& piece) {
         }
         return true;
     };
-    const auto begin = std::find_if(Lines.begin(), Lines.end(), isBegin);
-    if (begin == Lines.end()) return false;
-    const int32_t count = static_cast<int32_t>(Lines.size());
-    for (int32_t i = static_cast<int32_t>(begin - Lines.begin()) + 1; i < count; ++i) {
+    const auto begin = std::find_if(lines.begin(), lines.end(), isBegin);
+    if (begin == lines.end()) return false;
+    const int32_t count = static_cast<int32_t>(lines.size());
+    for (int32_t i = static_cast<int32_t>(begin - lines.begin()) + 1; i < count; ++i) {
         CompiledStatement& st = LineAt(i);
         if (st.kind == CompiledStatement::Kind::Empty) continue;
         if (st.isEndScript) return true;
@@ -125,7 +130,7 @@ bool TExecute::Run(const std::vector<std::string>& piece) {
 // ==== ExecuteStatement ===================================================================
 
 bool TExecute::ExecuteStatement(const std::string& line, int32_t& index) {
-    if (index >= 0 && static_cast<size_t>(index) < Lines.size()) {
+    if (index >= 0 && static_cast<size_t>(index) < LineCount()) {
         CompiledStatement& cached = LineAt(index);
         if (cached.text == line) return Exec(cached, index);
     }

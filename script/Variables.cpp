@@ -1,6 +1,7 @@
 #include "script/Variables.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Text.h"
 #include "script/ScriptValue.h"
@@ -12,7 +13,15 @@ void TVariables::Entry::Materialize() const {
     state_ = kIntText;
 }
 
-TVariables::TVariables() = default;
+// Versions are drawn from one counter for every store in the process, so a version
+// remembered from one store (or from before a Clear) is never the version of another:
+// compiled lines shared between runs can keep the entry a name found last time.
+uint64_t TVariables::NextVersion() {
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+TVariables::TVariables() : version_(NextVersion()) {}
 TVariables::~TVariables() = default;
 
 std::string TVariables::Text(int index) const {
@@ -23,7 +32,7 @@ std::string TVariables::Text(int index) const {
 void TVariables::Clear() {
     order_.clear();
     index_.clear();
-    ++version_;
+    version_ = NextVersion();
 }
 
 // FNV-1a over the key with ASCII letters folded and every byte above 127 taken as one:
@@ -80,7 +89,7 @@ TVariables::Entry* TVariables::Append(const std::string& name, std::string&& tex
     Entry* raw = entry.get();
     index_[HashKey(raw->Key)].push_back(raw);
     order_.push_back(std::move(entry));
-    ++version_;
+    version_ = NextVersion();
     return raw;
 }
 
@@ -92,7 +101,7 @@ void TVariables::Remove(Entry* entry) {
         if (list.empty()) index_.erase(bucket);
     }
     order_.erase(std::find_if(order_.begin(), order_.end(), [&](const auto& p) { return p.get() == entry; }));
-    ++version_;
+    version_ = NextVersion();
 }
 
 TVariables::Entry* TVariables::StoreText(Entry* where, const std::string& name, std::string&& text) {

@@ -120,10 +120,11 @@ public:
     }
     // Store a non-empty text into the entry the name finds (or append one).
     Entry* StoreText(Entry* where, const std::string& name, std::string&& text);
-    // Changes whenever an entry is added or removed.
+    // Changes whenever an entry is added or removed; never the same in two stores.
     uint64_t Version() const { return version_; }
 
 private:
+    static uint64_t NextVersion();
     static uint64_t HashKey(const std::string& key);
     Entry* Append(const std::string& name, std::string&& text);
     Entry* AppendInt(const std::string& name, int32_t value);
@@ -132,5 +133,5 @@ private:
     std::vector<std::unique_ptr<Entry>> order_;
     // Hash of the case-folded key -> the entries with that hash, in list order.
     std::unordered_map<uint64_t, std::vector<Entry*>> index_;
-    uint64_t version_ = 1;
+    uint64_t version_;
 };

@@ -41,15 +41,17 @@ public:
 
     // ---- Fields -------------------------------------------------------------------------
     TVariables Variables;              // the variables of the current run
-    // A copy of the piece's lines, set by Run. What a line's text decides is kept per
-    // position for the run, so the lines are not changed while it lasts.
-    std::vector<std::string> Lines;
     ScriptValue ProcArg;               // the event's argument, read as "procarg"
+    // The piece's lines, set by Run; they do not change while it lasts.
+    const std::vector<std::string>& Lines() const;
 
     // ---- Interpreter core ---------------------------------------------------------------
     // Runs the piece from the line after its "begin_script" line; true when an
     // "end_script" line ended it, false when there is none to start at or the lines ran out.
     bool Run(const std::vector<std::string>& piece);
+    // The same with a piece compiled before, possibly shared with other runs (it keeps
+    // nothing of a run: the variables start empty here as at every run).
+    bool Run(std::shared_ptr<CompiledPiece> piece);
     // One trimmed line at the caller's index (in and out, see the protocol above).
     bool ExecuteStatement(const std::string& line, int32_t& index);
 
@@ -149,13 +151,13 @@ private:
 
     // Lines
     CompiledStatement& LineAt(int32_t index) {
-        if (index >= 0 && static_cast<size_t>(index) < lineReady_.size() && lineReady_[static_cast<size_t>(index)] &&
-            lineReady_.size() == Lines.size())
-            return lineCache_[static_cast<size_t>(index)];
+        CompiledPiece& p = *piece_;
+        if (static_cast<size_t>(index) < p.Size() && p.ready[static_cast<size_t>(index)])
+            return p.statements[static_cast<size_t>(index)];
         return LineAtSlow(index);
     }
     CompiledStatement& LineAtSlow(int32_t index);
-    void ResetLineCache();
+    size_t LineCount() const { return piece_->Size(); }
     bool Exec(CompiledStatement& st, int32_t& index);
     bool RunAssign(CompiledStatement& st);
     bool RunCommand(CompiledStatement& st);
@@ -201,8 +203,7 @@ private:
     bool Compare(int relOp, std::string_view left, std::string_view right);
     bool Compare(int relOp, SideValue& left, SideValue& right);
 
-    std::vector<CompiledStatement> lineCache_;
-    std::vector<uint8_t> lineReady_;
+    std::shared_ptr<CompiledPiece> piece_;   // never null
     int depth_ = 0;
     // Operand views of the flat evaluations in progress, one list per nesting level.
     std::vector<std::vector<OperandView>> viewPool_;

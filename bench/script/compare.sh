@@ -12,8 +12,8 @@
 #
 # usage: bench/script/compare.sh [TOOL] [LUA]
 #   TOOL defaults to build/tolvek-tool, LUA to lua5.4. Needs valgrind.
-# Aims: (a) and (c) at most 10 times Lua's count, (b) at most 2 times; twice the passes
-# at most 2.2 times the count; (a) with 1,000 variables at most 1.5 times.
+# Aims: (a) at most 3 times Lua's count, (c) at most 3.5 times, (b) at most 2 times;
+# twice the passes at most 2.2 times the count; (a) with 1,000 variables at most 1.1 times.
 # Exits 1 when an aim is missed.
 set -euo pipefail
 
@@ -67,11 +67,11 @@ for p in sum append branches; do
 done
 echo
 echo "Ratios"
-check "(a) sum: tolvek / lua" "$(ratio "${t[sum]}" "${l[sum]}")" 10
+check "(a) sum: tolvek / lua" "$(ratio "${t[sum]}" "${l[sum]}")" 3
 check "(b) append: tolvek / lua" "$(ratio "${t[append]}" "${l[append]}")" 2
-check "(c) branches: tolvek / lua" "$(ratio "${t[branches]}" "${l[branches]}")" 10
+check "(c) branches: tolvek / lua" "$(ratio "${t[branches]}" "${l[branches]}")" 3.5
 check "(a) twice the passes / once" "$(ratio "$(tolvek "$work/sum2.txt")" "${t[sum]}")" 2.2
 check "(b) twice the passes / once" "$(ratio "$(tolvek "$work/append2.txt")" "${t[append]}")" 2.2
 check "(c) twice the passes / once" "$(ratio "$(tolvek "$work/branches2.txt")" "${t[branches]}")" 2.2
-check "(a) with 1,000 variables / without" "$(ratio "$(tolvek "$work/sum1000.txt")" "${t[sum]}")" 1.5
+check "(a) with 1,000 variables / without" "$(ratio "$(tolvek "$work/sum1000.txt")" "${t[sum]}")" 1.1
 exit $missed

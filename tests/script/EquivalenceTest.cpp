@@ -2,7 +2,9 @@
 // values, where a variable was found, the steps of a condition) and evaluates the rest
 // at every execution. Whatever it keeps, a statement must do exactly what the plain
 // rewriting of its text does. These tests run many generated expressions and
-// conditions both ways and compare the results, the stores and the boxes shown.
+// conditions both ways (as assignments, conditions, for headers, command arguments and
+// sprite property stores, with sprite properties and function calls among the
+// operands) and compare the results, the stores and the boxes shown.
 
 #include "ScriptFixture.h"
 
@@ -72,6 +74,24 @@ protected:
         }
         if (rng() % 10 == 0) c += ")";
         return c;
+    }
+
+    // A function call around a flat expression; `oneArgument` keeps to functions of one
+    // argument (a command's argument list is split at its commas).
+    std::string Call(bool oneArgument) {
+        static const char* const one[] = {"StrLen", "UCase", "LCase", "Trim", "Asc", "Chr"};
+        const std::string inner = Expression(false);
+        const unsigned pick = rng() % (oneArgument ? 6 : 8);
+        if (pick < 6) return std::string(one[pick]) + "(" + inner + ")";
+        if (pick == 6) return "Mid(" + inner + ", 2, 3)";
+        return "Pos(\"a\", " + inner + ")";
+    }
+    // An expression with function calls among its operands.
+    std::string ExpressionWithCalls(bool oneArgument) {
+        std::string e = rng() % 2 ? Call(oneArgument) : Operand();
+        const int n = static_cast<int>(rng() % 3);
+        for (int i = 0; i < n; ++i) e += Spaces() + Operator() + Spaces() + (rng() % 2 ? Call(oneArgument) : Operand());
+        return rng() % 3 == 0 ? Expression(true) : e;
     }
 
     std::mt19937 rng{20240611u};
@@ -194,6 +214,85 @@ TEST_F(ScriptEquivalence, ConditionsDecideWhatTheRewritingDecides) {
     }
     EXPECT_GT(decided, 4000);
     EXPECT_GT(failedConditions, 300);
+}
+
+// A command's arguments and a sprite property's store take the value the rewriting gives,
+// with sprite properties and function calls among the operands.
+TEST_F(ScriptEquivalence, CommandArgumentsAndSpriteStoresGetWhatTheRewritingGives) {
+    int shown = 0, stored = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const bool forCommand = round % 2 == 0;
+        const std::string expr = ExpressionWithCalls(forCommand);
+        // A blank argument is a matter of splitting the argument list, not of evaluating.
+        if (forCommand && TrimLine(expr).empty()) continue;
+        SCOPED_TRACE(expr);
+        Sprites[1].X = 12;
+        Sprites[2].HP = -4;
+
+        Outcome plain;
+        ScriptValue value;
+        {
+            TExecute e;
+            e.ProcArg = ScriptValue::FromInt(0);
+            Preset(e);
+            try {
+                plain.ok = e.EvaluateExpression(expr, value);
+                plain.text = ToText(value);
+            } catch (const platform::EngineError& err) {
+                plain.raised = true;
+                plain.error = err.what();
+            }
+        }
+
+        for (int pass = 0; pass < 2; ++pass) {
+            Outcome run;
+            ex = std::make_unique<TExecute>();
+            ex->ProcArg = ScriptValue::FromInt(0);
+            std::vector<std::string> lines = Prelude();
+            // Run twice in a loop, so that what the statement keeps is used too.
+            lines.push_back("for (k, 1, 2, 1)");
+            lines.push_back(forCommand ? "call showmsg(" + expr + ", 7)" : "spx[3] =" + expr);
+            lines.push_back("next");
+            MessageText = "before";
+            Sprites[3].X = 99;
+            try {
+                RunLines(lines);
+            } catch (const platform::EngineError& err) {
+                run.raised = true;
+                run.error = err.what();
+            }
+            if (forCommand) {
+                // A failed argument leaves the arguments after it unevaluated: the
+                // message's frame count is then the empty text, which is no integer.
+                const bool raises = plain.raised || !plain.ok;
+                EXPECT_EQ(run.raised, raises);
+                EXPECT_EQ(run.error, plain.raised ? plain.error : !plain.ok ? "'' is not a valid integer value" : "");
+                if (raises || run.raised) continue;
+                EXPECT_EQ(MessageText, plain.text);
+                ++shown;
+                continue;
+            }
+            // A failed evaluation stores nothing; a value that is no integer raises.
+            std::string error = plain.error;
+            bool raises = plain.raised;
+            int16_t expected = 99;
+            if (!raises && plain.ok) {
+                try {
+                    expected = static_cast<int16_t>(ToInteger(value));
+                } catch (const platform::EngineError& err) {
+                    raises = true;
+                    error = err.what();
+                }
+            }
+            EXPECT_EQ(run.raised, raises);
+            EXPECT_EQ(run.error, error);
+            if (raises || run.raised) continue;
+            EXPECT_EQ(Sprites[3].X, expected);
+            ++stored;
+        }
+    }
+    EXPECT_GT(shown, 300);
+    EXPECT_GT(stored, 300);
 }
 
 // The header of a for loop is evaluated at every pass like any expression.

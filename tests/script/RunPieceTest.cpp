@@ -141,6 +141,36 @@ TEST_F(ScriptRunPiece, PiecesLoadingEachOtherEndWithAnError) {
     EXPECT_EQ(Texts().back(), "fine");
 }
 
+// A piece's compiled form is kept by its text and serves later runs, also a run of the
+// same text nested in a run of it; every run still starts with no variables, and a
+// changed file runs its new text.
+TEST_F(ScriptRunPiece, KeptPiecesCarryNothingFromRunToRun) {
+    Script("a.txt", "onEnter()\nbegin_script\ncall msgbox(k, \"t\")\nk = 5\nfor (i, 1, 3, 1)\nk = k + i\nnext\n"
+                    "call msgbox(k & \" \" & i, \"t\")\nend_script\n");
+    form->RunEvent("a.txt", "onEnter");
+    form->RunEvent("a.txt", "onEnter");
+    const std::vector<std::string> runs = Texts();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[1], "11 3");
+    EXPECT_NE(runs[0], runs[1]);
+    EXPECT_EQ(runs[2], runs[0]);   // k is unknown again at the start of the second run
+    EXPECT_EQ(runs[3], runs[1]);
+
+    Script("a.txt", "onEnter()\nbegin_script\ncall msgbox(\"changed\", \"t\")\nend_script\n");
+    form->RunEvent("a.txt", "onEnter");
+    EXPECT_EQ(Texts().back(), "changed");
+
+    // The map's piece loads the map again once: the inner run of the same text stores its
+    // own x, and the outer run goes on with its own.
+    Map("m.map", "M");
+    Script("m.map", "onEnter()\nbegin_script\nspx[5] = spx[5] + 1\nx = x & spx[5]\nif (spx[5] == 1)\n"
+                    "call load_map(\"m.map\")\nendif\nx = x & \"b\"\ncall msgbox(x, \"t\")\nend_script\n");
+    Sprites[5].X = 0;
+    form->RunEvent("m.map", "onEnter");
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()), (std::vector<std::string>{"2b", "1b"}));
+}
+
 // A line-position counter of 16 bits would stop short of a long file's later pieces.
 TEST_F(ScriptRunPiece, LongFilesAreSearchedInFull) {
     std::string text;
