@@ -36,8 +36,11 @@ public:
     // New size; every pixel becomes black.
     void SetSize(int w, int h);
     // Loads a BMP or PNG picture; the size becomes the picture's. Throws EngineError
-    // naming the file when it is missing or cannot be decoded.
+    // naming the file when it is missing or cannot be decoded, or when it would take
+    // the pictures held past their shared budget (sdlcodec::kPictureBudgetBytes).
     void LoadFromFile(const std::string& path);
+    // Bytes of decoded pictures held by every surface loaded from a file.
+    static uint64_t PictureBytesHeld();
     void Fill(uint32_t color);
 
     // Pixels equal to this colour (low 24 bits) are left out by transparent draws.
@@ -66,10 +69,30 @@ public:
 
     // Writes the surface as a PNG file (screenshots, tools). Throws EngineError.
     void SaveToPng(const std::string& path) const;
+    // Writes it into a new file, never through a link nor over anything there; false
+    // when the name is taken (screenshots). Throws EngineError.
+    bool SaveToNewPng(const std::string& path) const;
     // Writes the surface as a 24-bit BMP file (tools). Throws EngineError.
     void SaveToBmp(const std::string& path) const;
 
 private:
+    // This surface's share of the picture budget: set by LoadFromFile, given back when
+    // the surface is resized or goes; a copy holds a share of its own.
+    class PictureCharge {
+    public:
+        PictureCharge() = default;
+        explicit PictureCharge(uint64_t bytes);
+        PictureCharge(const PictureCharge& other);
+        PictureCharge(PictureCharge&& other) noexcept;
+        PictureCharge& operator=(PictureCharge other) noexcept;
+        ~PictureCharge();
+        uint64_t Bytes() const { return bytes_; }
+
+    private:
+        uint64_t bytes_ = 0;
+    };
+
+    PictureCharge charge_;
     int w_ = 0, h_ = 0;
     std::vector<uint32_t> px_;
 };

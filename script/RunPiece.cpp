@@ -7,12 +7,17 @@
 
 #include "script/RunPiece.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
 #include "engine/Form1.h"
 #include "platform/Errors.h"
+#include "platform/GameFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "script/untExecute.h"
@@ -37,16 +42,29 @@ struct NestedRun {
 };
 
 // A trace that cannot be written is logged once and does not stop the piece: a
-// debugging aid must not stop a game.
+// debugging aid must not stop a game. The current directory may be a game folder
+// from anyone, so the trace is never written through a link or into anything but a
+// regular file. It is written over in place and then cut to length: a piece run at
+// every tick costs the bytes written, not a new file each time.
 void WritePieceTrace(const std::vector<std::string>& lines) {
-    std::FILE* f = std::fopen(kPieceTraceFile, "wb");
-    bool ok = f != nullptr;
-    if (f) {
-        for (const std::string& line : lines) {
-            ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-            ok = ok && std::fputc('\n', f) != EOF;
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    bool ok = false;
+    const int fd = ::open(kPieceTraceFile, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+        struct stat st;
+        ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        for (size_t done = 0; ok && done < text.size();) {
+            const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += size_t(n);
         }
-        ok = std::fclose(f) == 0 && ok;
+        ok = ok && ::ftruncate(fd, off_t(text.size())) == 0;
+        ok = ::close(fd) == 0 && ok;
     }
     if (!ok) platform::LogOnce("script.piece-trace", "cannot write piece.txt in the current directory; pieces run without it");
 }
@@ -69,11 +87,9 @@ std::vector<std::string> SplitScriptLines(const std::string& content) {
 }
 
 void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw platform::IOError("Cannot open file \"" + path + "\"");
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::vector<std::string> lines = SplitScriptLines(content.str());
+    // Capped before anything is loaded: a script is never larger than a few MiB.
+    const std::vector<std::string> lines =
+        SplitScriptLines(platform::ReadGameFile(path, "file", platform::kMaxScriptFileBytes));
 
     const std::string header = pieceName + "()";
     for (size_t h = 0; h < lines.size(); ++h) {
@@ -99,9 +115,10 @@ void RunPieceFromPath(const std::string& path, const std::string& pieceName, con
 
 void TForm1::RunPiece(const std::string& fileName, const std::string& pieceName, const ScriptValue& argument) {
     if (fileName.empty()) return;
-    const std::string path = DataDir + "scripts\\" + fileName;
-    if (!platform::FileExists(path)) return;   // a missing file runs nothing and says nothing
-    RunPieceFromPath(platform::ResolvePath(path), pieceName, argument);
+    // A name that leaves the game folder is refused as missing (and logged).
+    const std::string path = platform::ResolveGamePath(DataDir, "scripts\\" + fileName);
+    if (path.empty() || !platform::FileExists(path)) return;   // a missing file runs nothing and says nothing
+    RunPieceFromPath(path, pieceName, argument);
 }
 
 void TForm1::RunEvent(const std::string& fileName, const std::string& pieceName) {

@@ -265,7 +265,7 @@ private:
         }
     }
 
-    void AtLeast(const std::string& shown, const platform::Surface& pic, int w, int h, const std::string& why) {
+    void AtLeast(const std::string& shown, const platform::Surface& pic, int64_t w, int64_t h, const std::string& why) {
         if (pic.Width() >= w && pic.Height() >= h) return;
         Error(shown, 0, std::to_string(pic.Width()) + "x" + std::to_string(pic.Height()) + " is too small: " + why +
                             " needs at least " + std::to_string(w) + "x" + std::to_string(h));
@@ -292,7 +292,7 @@ private:
         for (int n = 1; n <= animTiles_; ++n) {
             platform::Surface pic;
             if (!NamedPicture("ATiles", n, "anim", pic, shown) || T == 0 || anim_ < 1) continue;
-            AtLeast(shown, pic, anim_ * T, T, std::to_string(anim_) + " frames (Anim) of " + std::to_string(T) + " pixels");
+            AtLeast(shown, pic, int64_t(anim_) * T, T, std::to_string(anim_) + " frames (Anim) of " + std::to_string(T) + " pixels");
         }
         for (int n = 1; n <= 2; ++n) {
             const std::string rel = "tiles\\gauge" + std::to_string(n) + ".bmp";
