@@ -107,6 +107,11 @@ public:
         return &order_.front().second;
     }
 
+    void Clear() {
+        index_.clear();
+        order_.clear();
+    }
+
 private:
     using Entry = std::pair<std::string, CachedText>;
     std::list<Entry> order_;
@@ -143,6 +148,8 @@ Surface::PictureCharge& Surface::PictureCharge::operator=(PictureCharge other) n
 Surface::PictureCharge::~PictureCharge() { g_pictureBytes -= bytes_; }
 
 uint64_t Surface::PictureBytesHeld() { return g_pictureBytes; }
+
+void Surface::ForgetTexts() { Texts().Clear(); }
 
 void Surface::SetSize(int w, int h) {
     charge_ = PictureCharge();

@@ -67,6 +67,9 @@ public:
     // given face and colour, without a background box. Rasterised text is cached.
     void TextOut(int x, int y, const std::string& text, FontFace face, uint32_t color);
 
+    // Drops every rasterised text kept for TextOut (fuzzing: a run leaves nothing behind).
+    static void ForgetTexts();
+
     // Writes the surface as a PNG file (screenshots, tools). Throws EngineError.
     void SaveToPng(const std::string& path) const;
     // Writes it into a new file, never through a link nor over anything there; false

@@ -18,6 +18,7 @@
 
 #include "engine/TableCount.h"
 #include "engine/World.h"
+#include "platform/GameFile.h"
 #include "platform/ImageList.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -44,11 +45,13 @@ constexpr int kSpellTileNumber = 6;               // a spell turns marked cells 
 constexpr int kSheetTable = 64, kAnimTable = 32, kMagicTable = 32, kSoundTable = 32;
 constexpr int kMaxAnimatedCode = 1031;
 
+// A settings or script file of the game, read as the engine reads it: no FIFO, no
+// device, no more than a script's cap (such a file reads as empty here; the engine's
+// own reader reports it).
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes, why;
+    if (!platform::TryReadGameFile(path, platform::kMaxScriptFileBytes, bytes, why)) return "";
+    return bytes;
 }
 
 std::string Lower(std::string s) {

@@ -44,7 +44,7 @@ limited() {
     (
         cd "$cwd" || exit 99
         if [ "$sanitized" = yes ]; then
-            export ASAN_OPTIONS="${ASAN_OPTIONS:-}:hard_rss_limit_mb=$memory_mb"
+            export ASAN_OPTIONS="${ASAN_OPTIONS:-}:hard_rss_limit_mb=$memory_mb:quarantine_size_mb=32"
         else
             ulimit -v $((memory_mb * 1024))
         fi
