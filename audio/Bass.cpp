@@ -34,6 +34,7 @@
 
 #include "audio/Mp3Decoder.h"
 #include "audio/WaveCache.h"
+#include "platform/GameFile.h"
 #include "platform/ImageList.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -50,6 +51,10 @@ constexpr int kWaveChannels = 16;
 // SDL's audio driver that consumes output at the real pace and plays nothing.
 constexpr const char* kSilentDriver = "dummy";
 constexpr const char* kDriverVariable = "SDL_AUDIODRIVER";
+// Streams that play at once, as the library's channel limit has it. Each holds its
+// file open and a decoder, so a game that starts streams without end cannot take the
+// descriptors the engine's own files need, nor the mixing thread's time.
+constexpr int kMaxPlayingStreams = 128;
 
 struct Stream {
     std::string Path;
@@ -317,6 +322,12 @@ BOOL32 BASS_StreamPlay(HSTREAM handle, BOOL32 flush, uint32_t flags) {
         }
     }
     // Not playing: the mixing thread leaves the stream alone until it plays again.
+    {
+        std::lock_guard<std::mutex> lock(s.MixLock);
+        const auto playing = std::count_if(s.Streams.begin(), s.Streams.end(),
+                                           [](const auto& entry) { return entry.second.Decoder != nullptr; });
+        if (playing >= kMaxPlayingStreams) return Fail(BassError::NoChannel);
+    }
     if (flush) stream->Position = 0;
     BassError error = BassError::Ok;
     auto decoder = audio::Mp3Decoder::Open(stream->Path, s.OutRate, kOutChannels, stream->HalfRate, error);
@@ -353,10 +364,17 @@ HMUSIC BASS_MusicLoad(BOOL32 mem, const char* file, uint32_t offset, uint32_t le
     if (mem || offset || length) return Fail(BassError::IllegalParam);
     if (!file) return Fail(BassError::FileOpen);
     const std::string path = platform::ResolvePath(file);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return Fail(BassError::FileOpen);
-    SDL_RWops* source = SDL_RWFromFile(path.c_str(), "rb");
-    if (!source) return Fail(BassError::FileOpen);
+    // Opened without waiting on a FIFO, and only as a regular file.
+    platform::GameFile opened;
+    if (!opened.Open(path, UINT64_MAX)) return Fail(BassError::FileOpen);
+    std::FILE* stream = ::fdopen(opened.Descriptor(), "rb");
+    if (!stream) return Fail(BassError::FileOpen);
+    opened.Release();
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!source) {
+        std::fclose(stream);
+        return Fail(BassError::FileOpen);
+    }
     // Only tracker modules: an MP3 or a wave file is no module here.
     Mix_Music* music = Mix_LoadMUSType_RW(source, MUS_MOD, 1);
     if (!music) return Fail(BassError::FileFormat);

@@ -4,8 +4,9 @@
 // called success are 32-bit booleans. BASS_ErrorGetCode gives the last error code.
 //
 // How it plays: MP3 streams are decoded a few kilobytes at a time (libmpg123) and
-// mixed into the output after SDL2_mixer's own mix, so any number of them play at
-// once; modules play as SDL2_mixer's music (one at a time); wave sounds play on the
+// mixed into the output after SDL2_mixer's own mix, up to 128 at once (a play beyond
+// fails with the no-free-channel code), each holding its file open only while it
+// plays; modules play as SDL2_mixer's music (one at a time); wave sounds play on the
 // mixer's chunk channels. Without a sound device the output is silent but every call
 // behaves as with one. All calls belong to the main thread.
 
@@ -34,7 +35,7 @@ enum class BassError : int32_t {
     Handle = 5,          // not a handle of a live stream or module
     Init = 8,            // BASS_Init has not succeeded (or BASS_Free has run)
     Already = 14,        // BASS_Init called twice
-    NoChannel = 18,      // no free slot to keep one more module
+    NoChannel = 18,      // no free slot to keep one more module or play one more stream
     IllegalParam = 20,   // a parameter the layer does not support
     FileFormat = 41,     // the file is not of a format the call plays
     Unknown = -1,        // the back end failed for another reason

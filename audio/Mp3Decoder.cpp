@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include "audio/Mpg123Library.h"
+#include "platform/GameFile.h"
 
 namespace audio {
 
@@ -41,11 +43,6 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(const std::string& path, int outRat
         error = BassError::FileFormat;
         return nullptr;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = BassError::FileOpen;
-        return nullptr;
-    }
     if (outChannels < 1 || outChannels > kMaxOutChannels || outRate <= 0) {
         error = BassError::IllegalParam;
         return nullptr;
@@ -69,7 +66,15 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(const std::string& path, int outRat
         lib->Rates(&rates, &count);
         for (size_t i = 0; i < count; ++i)
             lib->Format(d->handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (lib->Open(d->handle_, path.c_str()) != MPG123_OK) {
+        // Opened here, without waiting on a FIFO and only as a regular file; the decoder
+        // reads from the descriptor and the decoder object closes it.
+        platform::GameFile file;
+        if (!file.Open(path, UINT64_MAX)) {
+            error = BassError::FileOpen;
+            return nullptr;
+        }
+        d->fd_ = file.Release();
+        if (lib->OpenFd(d->handle_, d->fd_) != MPG123_OK) {
             error = BassError::FileOpen;
             return nullptr;
         }
@@ -93,6 +98,7 @@ Mp3Decoder::~Mp3Decoder() {
         lib->Close(handle_);
         lib->Delete(handle_);
     }
+    if (fd_ >= 0) ::close(fd_);
     if (converter_) SDL_FreeAudioStream(converter_);
 }
 

@@ -40,6 +40,7 @@ private:
     bool DecodeMore(bool loop); // feeds the converter; false at the end or on failure
 
     mpg123_handle_struct* handle_ = nullptr;
+    int fd_ = -1;                     // the file, read by the decoder; closed with it
     _SDL_AudioStream* converter_ = nullptr;
     long rate_ = 0;
     int channels_ = 0;

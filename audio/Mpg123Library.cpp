@@ -27,7 +27,8 @@ Mpg123Library* Load() {
               Bind(object, "mpg123_param", library.Param) &&
               Bind(object, "mpg123_format_none", library.FormatNone) &&
               Bind(object, "mpg123_format", library.Format) && Bind(object, "mpg123_rates", library.Rates) &&
-              Bind(object, "mpg123_open", library.Open) && Bind(object, "mpg123_close", library.Close) &&
+              Bind(object, "mpg123_open", library.Open) &&
+              Bind(object, "mpg123_open_fd", library.OpenFd) && Bind(object, "mpg123_close", library.Close) &&
               Bind(object, "mpg123_getformat", library.GetFormat) && Bind(object, "mpg123_read", library.Read) &&
               Bind(object, "mpg123_seek", library.Seek) && Bind(object, "mpg123_tell", library.Tell);
     // Versions before 1.27 need their tables built once; later ones do nothing here.

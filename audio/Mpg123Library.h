@@ -17,6 +17,7 @@ struct Mpg123Library {
     decltype(&::mpg123_format) Format = nullptr;
     decltype(&::mpg123_rates) Rates = nullptr;
     decltype(&::mpg123_open) Open = nullptr;
+    decltype(&::mpg123_open_fd) OpenFd = nullptr;
     decltype(&::mpg123_close) Close = nullptr;
     decltype(&::mpg123_getformat) GetFormat = nullptr;
     decltype(&::mpg123_read) Read = nullptr;

@@ -17,7 +17,14 @@ constexpr const char* kButtonTrack = "buffy.mp3";
 void TForm1::OpenMP3(const std::string& name) {
     // DataDir ends with a separator, so exactly one stands before "music". The stream
     // opened before is neither stopped nor freed: it plays on, only its handle is lost.
-    const std::string path = platform::ResolvePath(DataDir + "music\\" + name);
+    // A name that leaves the game folder is refused (and logged) as a missing file.
+    const std::string path = platform::ResolveGamePath(DataDir, "music\\" + name);
+    if (path.empty()) {
+        StreamHandle = 0;
+        AudioSetErrorCode(BassError::FileOpen);
+        ShowBassError("Can't create stream");
+        return;
+    }
     StreamHandle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, BASS_MP3_HALF_RATE);
     if (StreamHandle == 0) {
         // The box does not say which file; the log does, for the designer.

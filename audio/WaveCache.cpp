@@ -39,14 +39,18 @@ Mix_Chunk* WaveCache::Get(const platform::Wave& wave, int outRate, int outChanne
     if (wave.Channels < 1 || wave.Channels > 8 || wave.SampleRate == 0 || wave.SampleRate > 1000000) return nullptr;
     const size_t frameBytes = static_cast<size_t>(wave.Channels) * (wave.BitsPerSample / 8);
     const size_t bytes = wave.Data.size() / frameBytes * frameBytes;   // whole frames only
-    if (bytes == 0 || bytes > static_cast<size_t>(INT32_MAX) / 16) return nullptr;
+    if (bytes == 0) return nullptr;
 
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(wave.Channels), static_cast<int>(wave.SampleRate),
                           AUDIO_S16SYS, static_cast<Uint8>(outChannels), outRate) < 0)
         return nullptr;
+    // The converter works in place in a buffer len_mult times the input, and counts it
+    // in an int: its size is worked out wide and held to the mixer's cap for one sound.
+    const uint64_t work = uint64_t(bytes) * uint64_t(cvt.len_mult > 0 ? cvt.len_mult : 1);
+    if (work > uint64_t(INT32_MAX) || work > 4 * platform::kMaxMixerSoundBytes) return nullptr;
     Entry entry;
-    entry.Pcm.resize(bytes * static_cast<size_t>(cvt.len_mult));
+    entry.Pcm.resize(static_cast<size_t>(work));
     std::memcpy(entry.Pcm.data(), wave.Data.data(), bytes);
     cvt.buf = entry.Pcm.data();
     cvt.len = static_cast<int>(bytes);

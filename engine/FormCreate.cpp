@@ -19,9 +19,24 @@ namespace {
 // The library version the engine was written against: 1.5 (minor in the high word).
 constexpr uint32_t kRequiredAudioVersion = 0x00050001;
 
-void LoadPicture(platform::Surface& surface, const std::string& windowsPath) {
-    surface.LoadFromFile(platform::ResolvePath(windowsPath));
+// Loads the picture `name` of the game folder (a Windows path such as "sprite\\hero.bmp").
+// A name that leaves the folder is refused (and logged) like a missing file.
+void LoadPicture(platform::Surface& surface, const std::string& name) {
+    const std::string path = platform::ResolveGamePath(DataDir, name);
+    if (path.empty()) throw platform::IOError("Cannot open picture file \"" + platform::ResolvePath(DataDir + name) + "\"");
+    surface.LoadFromFile(path);
     surface.TransparentColor = kMagenta;
+}
+
+// A numbered picture of image.txt: [section] NameN in `folder`. An empty name would
+// name the folder itself; it is reported as what it is.
+void LoadNamedPicture(platform::Surface& surface, const platform::IniFile& ini, const char* section,
+                      const std::string& folder, int n) {
+    const std::string key = "Name" + std::to_string(n);
+    const std::string name = ini.ReadString(section, key, "");
+    if (name.empty())
+        throw EngineError(std::string("No picture is named for ") + key + " in [" + section + "] of image.txt");
+    LoadPicture(surface, folder + name);
 }
 
 } // namespace
@@ -85,10 +100,9 @@ bool TForm1::FormCreate() {
         // 11. Sprite sheets.
         const int sheets = TableCount(ini.ReadInteger("Info", "CSprite", 1), 64);
         for (int n = 1; n <= sheets; ++n)
-            LoadPicture(SpriteSheets[n],
-                        DataDir + "sprite\\" + ini.ReadString("Sprites", "Name" + std::to_string(n), ""));
+            LoadNamedPicture(SpriteSheets[n], ini, "Sprites", "sprite\\", n);
         // 12. The talk balloon.
-        LoadPicture(BalloonSurface, DataDir + "sprite\\baloon.bmp");
+        LoadPicture(BalloonSurface, "sprite\\baloon.bmp");
         BalloonPicture = BalloonSurface;
         // 13. Sound lengths.
         const int sounds = TableCount(ini.ReadInteger("Info", "sndCount", 1), 32);
@@ -110,14 +124,13 @@ bool TForm1::FormCreate() {
         // 17. Animated tiles.
         const int animTiles = TableCount(ini.ReadInteger("Info", "CATile", 1), 32);
         for (int n = 1; n <= animTiles; ++n)
-            LoadPicture(AnimTiles[n], DataDir + "anim\\" + ini.ReadString("ATiles", "Name" + std::to_string(n), ""));
+            LoadNamedPicture(AnimTiles[n], ini, "ATiles", "anim\\", n);
         // 18. The bar pictures.
-        for (int n = 1; n <= 2; ++n) LoadPicture(Gauges[n], DataDir + "tiles\\gauge" + std::to_string(n) + ".bmp");
+        for (int n = 1; n <= 2; ++n) LoadPicture(Gauges[n], "tiles\\gauge" + std::to_string(n) + ".bmp");
         // 19. Spell pictures.
         const int magicImages = TableCount(ini.ReadInteger("Info", "MCount", 1), 32);
         for (int n = 1; n <= magicImages; ++n)
-            LoadPicture(MagicImages[n],
-                        DataDir + "tiles\\" + ini.ReadString("IMagic", "Name" + std::to_string(n), ""));
+            LoadNamedPicture(MagicImages[n], ini, "IMagic", "tiles\\", n);
         // 20.
         AnimFrame = 0;
         MusicCount = 0;
@@ -137,7 +150,7 @@ bool TForm1::FormCreate() {
         DXTimer1.Enabled = true;
     } catch (const std::exception& e) {
         // Start-up ends at the failing step; the window opens with what was set up.
-        Platform.MessageBox(platform::BoxKind::Error, "Tolvek", e.what());
+        Platform.MessageBox(platform::BoxKind::Error, "Tolvek", platform::ErrorText(e));
         ok = false;
     }
     if (!sized) Platform.OpenWindow(550, 360, 0);

@@ -185,7 +185,11 @@ void TForm1::DrawTileLayer(int L) {
                                       " names no animated tile");
                 continue;
             }
-            layer.Draw(c * T, r * T, AnimTiles[n], Rect{AnimFrame * T, 0, AnimFrame * T + T, T}, true);
+            // With Anim 0 or less (image.txt) the frame counts on for ever; a frame
+            // past any picture's width draws nothing, however far it got.
+            const int64_t left = int64_t(AnimFrame) * T;
+            if (left < INT32_MIN || left + T > INT32_MAX) continue;
+            layer.Draw(c * T, r * T, AnimTiles[n], Rect{int(left), 0, int(left) + T, T}, true);
         }
     drawn.layerStamp = layer.Stamp();
 }

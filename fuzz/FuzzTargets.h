@@ -21,6 +21,7 @@ int FuzzSoundSet(const uint8_t* data, size_t size);
 int FuzzPicture(const uint8_t* data, size_t size);
 int FuzzExpression(const uint8_t* data, size_t size);
 int FuzzScript(const uint8_t* data, size_t size);
+int FuzzTmx(const uint8_t* data, size_t size);
 
 // A target's name (its corpus folder under fuzz/corpus/) and entry.
 struct FuzzTarget {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/Errors.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 
 // script/Statements.cpp in builds with TOLVEK_FUZZ_BUDGET: the statements left.
@@ -95,6 +96,11 @@ FuzzWorld::~FuzzWorld() {
     platform::SetCurrent(nullptr);
     ResetWorld();
     FuzzStatementBudget = -1;
+    // What a run kept for later runs (log keys, rasterised texts) goes with it. A run
+    // that leaves more allocations than it frees makes libFuzzer repeat it under a
+    // leak check, a heap scan that made the map loader run a few inputs a second.
+    platform::ResetLogOnce("");
+    platform::Surface::ForgetTexts();
 }
 
 // Errors the engine raises on purpose end the handler as the error box would; any

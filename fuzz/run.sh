@@ -14,7 +14,7 @@ src=$(cd "$(dirname "$0")" && pwd)
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(map_loader settings tile_set sound_set picture expression script)
+[ ${#targets[@]} -eq 0 ] && targets=(map_loader settings tile_set sound_set picture expression script tmx)
 
 run_one() {
     local t=$1

@@ -70,7 +70,8 @@ void TForm1::LoopMagic() {
         spell.Name = ini.ReadString("Magic", "Name" + n, kDefaultSpellName);
         spell.SpellType = static_cast<uint8_t>(ini.ReadInteger("Magic", "Type" + n, kDefaultSpellType));
         spell.Power = Wrap16(Sprites[1].Magic / kPowerDivisor + kPowerBase);
-        spell.Cost = Wrap16(ini.ReadInteger("Magic", "ManaCost" + n, kDefaultManaCost) - spell.Power + 1);
+        // Worked out wide: ManaCost may be any 32-bit value; the low 16 bits are kept.
+        spell.Cost = static_cast<int16_t>(ini.ReadInteger("Magic", "ManaCost" + n, kDefaultManaCost) - spell.Power + 1);
     }
 }
 

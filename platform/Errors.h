@@ -22,4 +22,9 @@ struct IOError : EngineError {
     using EngineError::EngineError;
 };
 
+// The text an error box shows for an error. The engine's own errors say what went
+// wrong; the standard library's speak its internals ("std::bad_alloc",
+// "vector::_M_default_append"), so those are put in words.
+std::string ErrorText(const std::exception& e);
+
 } // namespace platform

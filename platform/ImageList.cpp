@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/Errors.h"
+#include "platform/GameFile.h"
 #include "platform/sdl/SdlCodec.h"
 
 namespace platform {
@@ -17,23 +18,8 @@ constexpr uint16_t kFormatVersion = 1;
 constexpr size_t kFileHeaderBytes = 12;     // magic, version, count
 constexpr size_t kImageEntryHeaderBytes = 16;
 constexpr size_t kSoundEntryHeaderBytes = 12;
-// Sample rates beyond these are not sound a game could mean.
-constexpr uint32_t kMinSampleRate = 1000;
-constexpr uint32_t kMaxSampleRate = 384000;
-// A data file larger than this is refused before it is read.
-constexpr uint64_t kMaxDataFileBytes = 1ull << 30;
-
 std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* what) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw EngineError(std::string("Cannot open ") + what + " \"" + path + "\"");
-    std::streamoff size = in.tellg();
-    if (size < 0) throw EngineError(std::string("Cannot read ") + what + " \"" + path + "\"");
-    if (uint64_t(size) > kMaxDataFileBytes) throw EngineError(std::string(what) + " \"" + path + "\" is too large");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw EngineError(std::string("Cannot read ") + what + " \"" + path + "\"");
-    return bytes;
+    return ReadGameFileBytes(path, what, kMaxSetFileBytes);
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes, const char* what) {
@@ -181,6 +167,15 @@ bool ImageList::Draw(Surface& dst, int n, int x, int y) const {
     return true;
 }
 
+uint64_t Wave::MixerBytes() const {
+    const uint64_t frameBytes = uint64_t(Channels) * (BitsPerSample / 8);
+    if (frameBytes == 0 || SampleRate == 0) return 0;
+    const uint64_t frames = Data.size() / frameBytes;
+    // Rounded up, as a resampler may give one frame more.
+    const uint64_t outFrames = (frames * kMixerRate + SampleRate - 1) / SampleRate;
+    return outFrames * 2 * sizeof(int16_t);
+}
+
 Wave Wave::LoadWav(const std::string& path) {
     const char* what = "Wave file";
     std::vector<uint8_t> bytes = ReadWholeFile(path, what);
@@ -260,6 +255,10 @@ void WaveList::LoadFromFile(const std::string& path) {
             r.Fail(entry + "length " + std::to_string(length) + " is not a whole number of frames");
         const uint8_t* data = r.Bytes(length, "sound data");
         w.Data.assign(data, data + length);
+        if (w.MixerBytes() > kMaxMixerSoundBytes)
+            throw EngineError("Sound set \"" + path + "\": sound " + std::to_string(n) + " is too long: it takes " +
+                              std::to_string(w.MixerBytes()) + " bytes once converted for the mixer, at most " +
+                              ByteCount(kMaxMixerSoundBytes));
         items.push_back(std::move(w));
     }
     r.ExpectEnd();

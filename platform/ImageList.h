@@ -27,6 +27,15 @@ public:
     std::vector<ImageListItem> Items;
 };
 
+// The mixer plays 16-bit stereo at 44100 Hz; every sound is converted to that before
+// it plays. A sound whose converted form would pass kMaxMixerSoundBytes (six minutes)
+// is refused when its set is loaded, before anything is converted.
+constexpr uint32_t kMixerRate = 44100;
+constexpr uint64_t kMaxMixerSoundBytes = 64ull << 20;
+// Sample rates a sound may have.
+constexpr uint32_t kMinSampleRate = 8000;
+constexpr uint32_t kMaxSampleRate = 96000;
+
 struct Wave {
     uint32_t SampleRate = 22050;
     uint16_t Channels = 1;
@@ -34,6 +43,8 @@ struct Wave {
     std::vector<uint8_t> Data;           // interleaved PCM
     // Reads a RIFF WAVE file of PCM data. Throws EngineError.
     static Wave LoadWav(const std::string& path);
+    // Bytes of the sound once converted to the mixer's format (worked out in 64 bits).
+    uint64_t MixerBytes() const;
 };
 
 class WaveList {

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -104,5 +106,71 @@ bool FileExists(const std::string& windowsPath) { return StatIs(windowsPath, S_I
 bool DirectoryExists(const std::string& windowsPath) { return StatIs(windowsPath, S_IFDIR); }
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
+
+namespace {
+
+// The path with every link followed, or "" when some part of it does not exist.
+std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+bool IsWithin(const std::string& folder, const std::string& path) {
+    if (folder == "/") return true;
+    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                              path[folder.size()] == '/');
+}
+
+} // namespace
+
+std::string ResolveInside(const std::string& root, const std::string& name, std::string& why) {
+    why.clear();
+    // "/etc/passwd", "\\server\\x" and "C:\\x" all name something outside.
+    if (IsAbsolutePath(name) || (name.size() >= 2 && name[1] == ':')) {
+        why = "is an absolute path";
+        return "";
+    }
+    // Climbing above the folder by name is refused before anything is looked up.
+    int depth = 0;
+    for (size_t pos = 0; pos <= name.size();) {
+        size_t end = name.find_first_of("/\\", pos);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(pos, end - pos);
+        if (part == "..") {
+            if (--depth < 0) {
+                why = "leaves its folder through \"..\"";
+                return "";
+            }
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        pos = end + 1;
+    }
+    std::string base = root;
+    if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
+    const std::string resolved = ResolvePath(base + name);
+    // Links: where the name really leads must lie inside where the folder really is.
+    const std::string real = RealPath(resolved);
+    if (!real.empty()) {
+        const std::string realRoot = RealPath(ResolvePath(base));
+        if (realRoot.empty() || !IsWithin(realRoot, real)) {
+            why = "leads out of its folder through a link";
+            return "";
+        }
+    }
+    return resolved;
+}
+
+std::string ResolveGamePath(const std::string& root, const std::string& name) {
+    std::string why;
+    std::string path = ResolveInside(root, name, why);
+    if (path.empty())
+        LogOnce("path:" + root + name, "refused \"" + name + "\" of game folder " + root + ": it " + why +
+                                           "; treated as missing");
+    return path;
+}
 
 } // namespace platform

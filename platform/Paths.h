@@ -16,4 +16,15 @@ bool FileExists(const std::string& windowsPath);      // a regular file
 bool DirectoryExists(const std::string& windowsPath);
 bool IsAbsolutePath(const std::string& path);
 
+// Names from game data (map links, load_map, picture, music and script names) stay
+// inside the game folder. ResolveInside resolves `name`, relative to the folder `root`,
+// as ResolvePath does, and returns "" with `why` set when it leaves the folder: an
+// absolute name, a ".." above the folder, or a link whose target lies outside it.
+// Links that stay inside, and sub-folders, resolve as usual. A missing file is not
+// refused (the caller finds it missing).
+std::string ResolveInside(const std::string& root, const std::string& name, std::string& why);
+// ResolveInside for the engine's readers: a refused name logs one line saying why
+// (once per name) and gives "", which callers treat as a missing file.
+std::string ResolveGamePath(const std::string& root, const std::string& name);
+
 } // namespace platform

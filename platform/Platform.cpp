@@ -1,7 +1,10 @@
 #include "platform/Platform.h"
 
 #include <exception>
+#include <new>
+#include <stdexcept>
 
+#include "platform/Errors.h"
 #include "platform/Log.h"
 #include "platform/Quit.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -31,11 +34,18 @@ const char* BoxKindName(BoxKind kind) {
 // The application's title, shown on boxes that have no title of their own.
 static const char* const kApplicationTitle = "Tolvek";
 
+std::string ErrorText(const std::exception& e) {
+    if (dynamic_cast<const EngineError*>(&e)) return e.what();
+    if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e))
+        return "Out of memory: the game asked for more memory than there is";
+    return e.what();
+}
+
 void Backend::Dispatch(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        MessageBox(BoxKind::Error, kApplicationTitle, e.what());
+        MessageBox(BoxKind::Error, kApplicationTitle, ErrorText(e));
     } catch (const ScriptInterrupted&) {
         // The program is ending: the loop that dispatched sees it closed.
     }

@@ -1,9 +1,10 @@
 #include "platform/Settings.h"
 
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
+
+#include "platform/GameFile.h"
+#include "platform/Log.h"
 
 namespace platform {
 
@@ -79,13 +80,14 @@ bool ParseInteger(const std::string& text, int32_t& out) {
 } // namespace
 
 IniFile::IniFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return;
+    std::string text, why;
+    if (!TryReadGameFile(path, kMaxSettingsFileBytes, text, why)) {
+        // A FIFO, a device, a folder or a huge file is read as no file at all.
+        if (why != kFileMissing)
+            LogOnce("settings:" + path, "settings file \"" + path + "\" " + why + "; every value takes its default");
+        return;
+    }
     exists_ = true;
-    std::string text = buffer.str();
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
 
     // Like the Windows profile reader, only the first section of a name is consulted,
@@ -123,7 +125,7 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     return DefaultWithoutTrailingBlanks(def);
 }
 
-int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
+int64_t IniFile::ReadInteger(const std::string& section, const std::string& key, int64_t def) const {
     int32_t value;
     return ParseInteger(ReadString(section, key, ""), value) ? value : def;
 }

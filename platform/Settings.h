@@ -13,11 +13,16 @@ namespace platform {
 class IniFile {
 public:
     IniFile() = default;
-    // Reads the file at once; a missing or unreadable file leaves the settings empty.
+    // Reads the file at once; a missing or unreadable file leaves the settings empty, and
+    // so does one that is no regular file or is larger than kMaxSettingsFileBytes
+    // (logged once, naming the file).
     explicit IniFile(const std::string& path);
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
-    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+    // The value as a wide integer, so arithmetic on any value of the files' 32-bit
+    // range (-2147483648 .. 2147483647, or $0 .. $FFFFFFFF read as a 32-bit pattern)
+    // cannot overflow.
+    int64_t ReadInteger(const std::string& section, const std::string& key, int64_t def) const;
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     bool Exists() const { return exists_; }
 

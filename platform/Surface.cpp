@@ -118,6 +118,11 @@ public:
         return &order_.front().second;
     }
 
+    void Clear() {
+        index_.clear();
+        order_.clear();
+    }
+
 private:
     using Entry = std::pair<std::string, CachedText>;
     std::list<Entry> order_;
@@ -145,8 +150,27 @@ uint64_t Surface::NextStamp() {
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+
+namespace {
+std::atomic<uint64_t> g_pictureBytes{0};
+} // namespace
+
+Surface::PictureCharge::PictureCharge(uint64_t bytes) : bytes_(bytes) { g_pictureBytes += bytes; }
+Surface::PictureCharge::PictureCharge(const PictureCharge& other) : PictureCharge(other.bytes_) {}
+Surface::PictureCharge::PictureCharge(PictureCharge&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = 0; }
+Surface::PictureCharge& Surface::PictureCharge::operator=(PictureCharge other) noexcept {
+    std::swap(bytes_, other.bytes_);
+    return *this;
+}
+Surface::PictureCharge::~PictureCharge() { g_pictureBytes -= bytes_; }
+
+uint64_t Surface::PictureBytesHeld() { return g_pictureBytes; }
+
+void Surface::ForgetTexts() { Texts().Clear(); }
+
 void Surface::SetSize(int w, int h) {
     Touch();
+    charge_ = PictureCharge();
     if (w <= 0 || h <= 0) {
         w_ = h_ = 0;
         px_.clear();
@@ -160,7 +184,11 @@ void Surface::SetSize(int w, int h) {
 }
 
 void Surface::LoadFromFile(const std::string& path) {
-    sdlcodec::Picture pic = sdlcodec::LoadPicture(path);
+    // What this surface holds now is given back when the new picture replaces it.
+    const uint64_t held = g_pictureBytes - charge_.Bytes();
+    const uint64_t left = held < sdlcodec::kPictureBudgetBytes ? sdlcodec::kPictureBudgetBytes - held : 0;
+    sdlcodec::Picture pic = sdlcodec::LoadPicture(path, left);
+    charge_ = PictureCharge(uint64_t(pic.Pixels.size()) * 4);
     Touch();
     w_ = pic.Width;
     h_ = pic.Height;
@@ -293,6 +321,8 @@ void Surface::TextOut(int x, int y, const std::string& text, FontFace face, uint
 }
 
 void Surface::SaveToPng(const std::string& path) const { sdlcodec::SavePng(path, w_, h_, px_.data()); }
+
+bool Surface::SaveToNewPng(const std::string& path) const { return sdlcodec::SaveNewPng(path, w_, h_, px_.data()); }
 
 void Surface::SaveToBmp(const std::string& path) const {
     if (Empty()) throw EngineError("Cannot save an empty picture as \"" + path + "\"");

@@ -36,8 +36,11 @@ public:
     // New size; every pixel becomes black.
     void SetSize(int w, int h);
     // Loads a BMP or PNG picture; the size becomes the picture's. Throws EngineError
-    // naming the file when it is missing or cannot be decoded.
+    // naming the file when it is missing or cannot be decoded, or when it would take
+    // the pictures held past their shared budget (sdlcodec::kPictureBudgetBytes).
     void LoadFromFile(const std::string& path);
+    // Bytes of decoded pictures held by every surface loaded from a file.
+    static uint64_t PictureBytesHeld();
     void Fill(uint32_t color);
 
     // Pixels equal to this colour (low 24 bits) are left out by transparent draws.
@@ -77,8 +80,14 @@ public:
     // given face and colour, without a background box. Rasterised text is cached.
     void TextOut(int x, int y, const std::string& text, FontFace face, uint32_t color);
 
+    // Drops every rasterised text kept for TextOut (fuzzing: a run leaves nothing behind).
+    static void ForgetTexts();
+
     // Writes the surface as a PNG file (screenshots, tools). Throws EngineError.
     void SaveToPng(const std::string& path) const;
+    // Writes it into a new file, never through a link nor over anything there; false
+    // when the name is taken (screenshots). Throws EngineError.
+    bool SaveToNewPng(const std::string& path) const;
     // Writes the surface as a 24-bit BMP file (tools). Throws EngineError.
     void SaveToBmp(const std::string& path) const;
 
@@ -96,6 +105,23 @@ private:
         }
     };
 
+    // This surface's share of the picture budget: set by LoadFromFile, given back when
+    // the surface is resized or goes; a copy holds a share of its own.
+    class PictureCharge {
+    public:
+        PictureCharge() = default;
+        explicit PictureCharge(uint64_t bytes);
+        PictureCharge(const PictureCharge& other);
+        PictureCharge(PictureCharge&& other) noexcept;
+        PictureCharge& operator=(PictureCharge other) noexcept;
+        ~PictureCharge();
+        uint64_t Bytes() const { return bytes_; }
+
+    private:
+        uint64_t bytes_ = 0;
+    };
+
+    PictureCharge charge_;
     int w_ = 0, h_ = 0;
     std::vector<uint32_t> px_;
     StampField stamp_;

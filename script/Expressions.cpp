@@ -347,7 +347,9 @@ bool TExecute::FoldCore(std::vector<OperandView>& views, const std::string& ops,
         if (op == '&') {
             if (out.kind == FoldOut::Kind::First) out.text.assign(ViewText(first));
             else if (out.kind == FoldOut::Kind::Int) AssignIntText(out.text, out.i);
-            out.text.append(ViewText(right));
+            const std::string_view tail = ViewText(right);
+            if (!TextFits(out.text.size() + tail.size())) return false;
+            out.text.append(tail);
             out.kind = FoldOut::Kind::Text;
             continue;
         }
@@ -476,7 +478,12 @@ void TExecute::StoreFold(const AssignForm& form, FoldOut& out) {
 // ==== ApplyOperator ======================================================================
 
 ScriptValue TExecute::ApplyOperator(const ScriptValue& left, const ScriptValue& right, char op) {
-    if (op == '&') return ScriptValue::FromText(ToText(left) + ToText(right));
+    if (op == '&') {
+        std::string text = ToText(left);
+        const std::string tail = ToText(right);
+        if (!TextFits(text.size() + tail.size())) throw platform::EngineError("Text longer than 16 MiB");
+        return ScriptValue::FromText(text + tail);
+    }
     const int32_t a = ReadIntOf(left);
     const int32_t b = ReadIntOf(right);
     int32_t r;
@@ -608,6 +615,7 @@ bool TExecute::AppendInPlace(const AssignForm& form) {
     std::string& value = target->EditValue();
     size_t total = value.size();
     for (size_t i = 1; i < n; ++i) total += ViewText(views[i]).size();
+    if (!TextFits(total)) return false;   // the ordinary fold fails it
     if (total > value.capacity()) value.reserve(std::max(total, value.capacity() * 2));
     for (size_t i = 1; i < n; ++i) value.append(ViewText(views[i]));
     target->Respell(form.name);

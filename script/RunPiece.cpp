@@ -15,8 +15,11 @@
 #include <cstring>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "engine/Form1.h"
 #include "platform/Errors.h"
+#include "platform/GameFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "script/PieceCache.h"
@@ -42,16 +45,29 @@ struct NestedRun {
 };
 
 // A trace that cannot be written is logged once and does not stop the piece: a
-// debugging aid must not stop a game.
+// debugging aid must not stop a game. The current directory may be a game folder
+// from anyone, so the trace is never written through a link or into anything but a
+// regular file. It is written over in place and then cut to length: a piece run at
+// every tick costs the bytes written, not a new file each time.
 void WritePieceTrace(const std::vector<std::string>& lines) {
-    std::FILE* f = std::fopen(kPieceTraceFile, "wb");
-    bool ok = f != nullptr;
-    if (f) {
-        for (const std::string& line : lines) {
-            ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-            ok = ok && std::fputc('\n', f) != EOF;
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    bool ok = false;
+    const int fd = ::open(kPieceTraceFile, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+        struct stat st;
+        ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        for (size_t done = 0; ok && done < text.size();) {
+            const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += size_t(n);
         }
-        ok = std::fclose(f) == 0 && ok;
+        ok = ok && ::ftruncate(fd, off_t(text.size())) == 0;
+        ok = ::close(fd) == 0 && ok;
     }
     if (!ok) platform::LogOnce("script.piece-trace", "cannot write piece.txt in the current directory; pieces run without it");
 }
@@ -92,23 +108,6 @@ std::string_view NextLine(std::string_view content, size_t& pos) {
 
 bool Holds(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
 
-// The whole content of a file (what can be read of it); false when it cannot be opened.
-// Plain C reads: an event reads its script file at every run, and a stream's set-up costs
-// more than reading a script of ordinary size.
-bool ReadWholeFile(const std::string& path, std::string& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        content.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 // The blocks of the piece whose header is `header` in a file's content, in order.
 std::vector<std::shared_ptr<CompiledPiece>> FindBlocks(std::string_view content, const std::string& header) {
     std::vector<std::shared_ptr<CompiledPiece>> blocks;
@@ -148,8 +147,8 @@ std::vector<std::shared_ptr<CompiledPiece>> FindBlocks(std::string_view content,
 } // namespace
 
 void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument) {
-    std::string content;
-    if (!ReadWholeFile(path, content)) throw platform::IOError("Cannot open file \"" + path + "\"");
+    // Capped before anything is loaded: a script is never larger than a few MiB.
+    const std::string content = platform::ReadGameFile(path, "file", platform::kMaxScriptFileBytes);
     // No line holds a line break: such a name finds nothing.
     if (pieceName.find_first_of("\r\n") != std::string::npos) return;
     // The same content gives the same blocks, each compiled once: a file seen before with
@@ -167,9 +166,10 @@ void RunPieceFromPath(const std::string& path, const std::string& pieceName, con
 
 void TForm1::RunPiece(const std::string& fileName, const std::string& pieceName, const ScriptValue& argument) {
     if (fileName.empty()) return;
-    const std::string path = DataDir + "scripts\\" + fileName;
-    if (!platform::FileExists(path)) return;   // a missing file runs nothing and says nothing
-    RunPieceFromPath(platform::ResolvePath(path), pieceName, argument);
+    // A name that leaves the game folder is refused as missing (and logged).
+    const std::string path = platform::ResolveGamePath(DataDir, "scripts\\" + fileName);
+    if (path.empty() || !platform::FileExists(path)) return;   // a missing file runs nothing and says nothing
+    RunPieceFromPath(path, pieceName, argument);
 }
 
 void TForm1::RunEvent(const std::string& fileName, const std::string& pieceName) {

@@ -66,6 +66,13 @@ int32_t ToInteger(const ScriptValue& v);
 
 // ---- Helpers shared by the interpreter ----------------------------------------------
 
+// The longest text a value may hold: 16 MiB. Texts grow only by "&"; a join whose
+// result would be longer produces nothing, and the evaluation fails as any failed
+// evaluation does (the run goes on). `s = s & s` repeated cannot eat the machine.
+constexpr size_t kMaxTextLength = 16u << 20;
+// Every "&" asks this before it joins: may a text of `length` characters be made?
+inline bool TextFits(size_t length) { return length <= kMaxTextLength; }
+
 // The ReadInt syntax on a text, without raising (leading spaces allowed, nothing after).
 bool ParseStrictInt(std::string_view text, int32_t& out);
 // ReadInt of the text of a value, using a known reading when there is one.

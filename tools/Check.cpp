@@ -19,6 +19,7 @@
 
 #include "engine/TableCount.h"
 #include "engine/World.h"
+#include "platform/GameFile.h"
 #include "platform/ImageList.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -45,11 +46,13 @@ constexpr int kSpellTileNumber = 6;               // a spell turns marked cells 
 constexpr int kSheetTable = 64, kAnimTable = 32, kMagicTable = 32, kSoundTable = 32;
 constexpr int kMaxAnimatedCode = 1031;
 
+// A settings or script file of the game, read as the engine reads it: no FIFO, no
+// device, no more than a script's cap (such a file reads as empty here; the engine's
+// own reader reports it).
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes, why;
+    if (!platform::TryReadGameFile(path, platform::kMaxScriptFileBytes, bytes, why)) return "";
+    return bytes;
 }
 
 std::string Lower(std::string s) {
@@ -274,7 +277,7 @@ private:
         }
     }
 
-    void AtLeast(const std::string& shown, const platform::Surface& pic, int w, int h, const std::string& why) {
+    void AtLeast(const std::string& shown, const platform::Surface& pic, int64_t w, int64_t h, const std::string& why) {
         if (pic.Width() >= w && pic.Height() >= h) return;
         Error(shown, 0, std::to_string(pic.Width()) + "x" + std::to_string(pic.Height()) + " is too small: " + why +
                             " needs at least " + std::to_string(w) + "x" + std::to_string(h));
@@ -301,7 +304,7 @@ private:
         for (int n = 1; n <= animTiles_; ++n) {
             platform::Surface pic;
             if (!NamedPicture("ATiles", n, "anim", pic, shown) || T == 0 || anim_ < 1) continue;
-            AtLeast(shown, pic, anim_ * T, T, std::to_string(anim_) + " frames (Anim) of " + std::to_string(T) + " pixels");
+            AtLeast(shown, pic, int64_t(anim_) * T, T, std::to_string(anim_) + " frames (Anim) of " + std::to_string(T) + " pixels");
         }
         for (int n = 1; n <= 2; ++n) {
             const std::string rel = "tiles\\gauge" + std::to_string(n) + ".bmp";

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/GameFile.h"
 #include "tools/KitCommands.h"
 
 namespace fs = std::filesystem;
@@ -350,10 +351,10 @@ std::string ReadWholeFile(const std::string& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) throw std::runtime_error("cannot read '" + path + "': no such file");
     if (fs::is_directory(path, ec)) throw std::runtime_error("cannot read '" + path + "': it is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read '" + path + "'");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read '" + path + "'");
+    // A FIFO or a device would block or read without end; sets are the largest files.
+    std::string bytes, why;
+    if (!platform::TryReadGameFile(path, platform::kMaxSetFileBytes, bytes, why))
+        throw std::runtime_error("cannot read '" + path + "': it " + why);
     return bytes;
 }
 

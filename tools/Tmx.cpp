@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/GameFile.h"
 #include "platform/ImageList.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -27,6 +28,9 @@ namespace tools::tmx {
 namespace {
 
 constexpr int kCells = kFieldCells * kFieldCells;
+// A TMX map or TSX tileset of the engine's 20x20 maps takes some kilobytes; files are
+// read only up to this, the way the engine reads game files (no FIFO, no device).
+constexpr uint64_t kMaxTiledFileBytes = 16ull << 20;
 constexpr int kTextField = 256;
 constexpr int kTilesetColumns = 16;
 constexpr int kMaxAnimatedTiles = 32;      // the engine's table of animated tiles
@@ -176,6 +180,8 @@ std::string Inflate(const std::string& in, bool gzip, size_t size, const std::st
     inflateEnd(&z);
     if (rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && produced > size))
         Fail(where + ": the " + (gzip ? "gzip" : "zlib") + " data is damaged" + (z.msg ? std::string(" (") + z.msg + ")" : ""));
+    // The output stops one byte past a whole layer, so data of any size costs no more.
+    if (produced > size) Fail(where + ": the layer's data is too large; a 20x20 layer has 400 cells");
     if (produced != size)
         Fail(where + ": the layer data holds " + std::to_string(produced / 4) + " cells; a 20x20 layer has 400");
     out.resize(size);
@@ -197,6 +203,7 @@ std::vector<uint32_t> LayerGids(const xml::Element& layer, const std::string& wh
                 if (required) Fail(where + ": an empty field in the csv data");
                 return;
             }
+            if (gids.size() > kCells) Fail(where + ": the layer's data is too large; a 20x20 layer has 400 cells");
             try {
                 size_t used = 0;
                 unsigned long long v = std::stoull(number, &used);
@@ -224,6 +231,7 @@ std::vector<uint32_t> LayerGids(const xml::Element& layer, const std::string& wh
                            uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
     } else if (encoding.empty()) {
         for (const xml::Element* t : data->ChildrenNamed("tile")) {
+            if (gids.size() > kCells) Fail(where + ": the layer's data is too large; a 20x20 layer has 400 cells");
             const std::string g = t->Get("gid", "0");
             try {
                 size_t used = 0;
@@ -351,10 +359,19 @@ std::string DecodeProperty(const std::string& utf8, const std::string& what) {
 
 // ---- tilesets ----
 
+std::string ReadTiledFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw std::runtime_error("cannot read '" + path + "': no such file");
+    std::string bytes, why;
+    if (!platform::TryReadGameFile(path, kMaxTiledFileBytes, bytes, why))
+        throw std::runtime_error("cannot read '" + path + "': it " + why);
+    return bytes;
+}
+
 Tileset ReadTileset(const std::string& path) {
     std::unique_ptr<xml::Element> root;
     try {
-        root = xml::Parse(ReadWholeFile(path));
+        root = xml::Parse(ReadTiledFile(path));
     } catch (const std::exception& e) {
         Fail(path + ": " + e.what());
     }
@@ -496,8 +513,15 @@ TMapBlock ImportTmx(const std::string& text, const std::string& tmxDir, const st
         Used u;
         u.FirstGid = IntAttribute(*ts, "firstgid", name);
         if (const std::string* src = ts->Find("source")) {
-            const fs::path p = fs::path(tmxDir) / *src;
-            u.Where = p.string();
+            u.Where = (fs::path(tmxDir) / *src).string();
+            // Confined like a game's files: a tileset lies in the map's folder or in the
+            // folder above it (Tiled projects keep maps/ and tilesets/ side by side).
+            const fs::path mapDir = fs::absolute(fs::path(tmxDir));
+            const fs::path project = mapDir.has_parent_path() ? mapDir.parent_path() : mapDir;
+            const std::string inProject = (mapDir.filename() / *src).string();
+            std::string why;
+            if (platform::ResolveInside(project.string(), inProject, why).empty())
+                Fail(u.Where + ": the tileset " + why + " (a tileset must lie beside the map or in the folder above it)");
             u.Set = ReadTileset(u.Where);
         } else {
             u.Where = name + " (tileset '" + ts->Get("name") + "')";
@@ -633,7 +657,7 @@ int MapExportTmxCommand(const Arguments& args) {
 
 int MapImportTmxCommand(const Arguments& args) {
     if (args.size() != 2) throw UsageError("expected IN.tmx and OUT");
-    const std::string text = ReadWholeFile(args[0]);
+    const std::string text = tmx::ReadTiledFile(args[0]);
     const fs::path dir = fs::path(args[0]).parent_path();
     const TMapBlock b = tmx::ImportTmx(text, dir.empty() ? "." : dir.string(), args[0]);
     WriteWholeFile(args[1], std::string(b.Bytes.begin(), b.Bytes.end()));
@@ -653,8 +677,8 @@ int TilesExportCommand(const Arguments& args) {
     if (!ini.Exists()) throw std::runtime_error("'" + game + "' has no image.txt");
     const int T = ini.ReadInteger("Info", "TileSize", 0) & 0xFF;
     if (T == 0) throw std::runtime_error(game + "/image.txt: [Info] TileSize is missing or 0");
-    const int animFrames = std::clamp(ini.ReadInteger("Info", "Anim", 1), 1, 64);
-    const int animDelay = std::max(1, ini.ReadInteger("Info", "AnimDelay", 500));
+    const int animFrames = static_cast<int>(std::clamp<int64_t>(ini.ReadInteger("Info", "Anim", 1), 1, 64));
+    const int animDelay = static_cast<int>(std::clamp<int64_t>(ini.ReadInteger("Info", "AnimDelay", 500), 1, INT32_MAX));
     const int animCount = std::clamp<int>(static_cast<int16_t>(ini.ReadInteger("Info", "CATile", 1)), 0, tmx::kMaxAnimatedTiles);
 
     const std::string grafPath = platform::ResolvePath(game + "/graf.dxg");

@@ -28,6 +28,9 @@ struct Tileset {
 
 // Reads a .tsx file. Throws std::runtime_error naming the file.
 Tileset ReadTileset(const std::string& path);
+// Reads a TMX or TSX file as the engine reads game files: a regular file only (no
+// FIFO, no device), at most 16 MiB. Throws std::runtime_error naming the file.
+std::string ReadTiledFile(const std::string& path);
 // Writes the grid tileset (tile id = grid value, 0..255) into `dir`.
 void WriteGridTileset(const std::string& dir, int tileSize);
 

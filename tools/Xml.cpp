@@ -163,6 +163,9 @@ private:
     std::unique_ptr<Element> ElementAt() {
         // Maps and tilesets nest a few levels; a deep file is refused, not recursed into.
         if (++depth_ > kMaxDepth) Fail("elements nested too deeply");
+        // Each element costs some hundred bytes: a small file of empty tags must not
+        // turn into gigabytes.
+        if (++elements_ > kMaxElements) Fail("more than " + std::to_string(kMaxElements) + " elements");
         auto e = std::make_unique<Element>();
         e->Line = LineAt(pos_);
         ++pos_;   // '<'
@@ -221,6 +224,10 @@ private:
     }
 
     static constexpr int kMaxDepth = 100;
+    // A TMX map of six 20x20 layers in the one-element-per-tile encoding, with a
+    // tileset of thousands of tiles, stays far below.
+    static constexpr size_t kMaxElements = 200000;
+    size_t elements_ = 0;
     const std::string& s_;
     size_t pos_ = 0;
     int depth_ = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // A small reader and writer for the XML the kit exchanges with the Tiled map editor
 // (TMX maps and TSX tilesets): elements, attributes and text. No namespaces, no DTDs;
-// a document type declaration is skipped.
+// a document type declaration is skipped, so no entity it declares is ever expanded
+// (only the five predefined ones and character references are), and a file from
+// anyone cannot expand into gigabytes. Nesting and the number of elements are capped.
 
 #include <memory>
 #include <string>

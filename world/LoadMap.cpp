@@ -26,17 +26,18 @@ void TForm1::LoadMap(const std::string& name) {
 
     // Map names are relative to the maps folder and may name a sub-folder with a
     // backslash ("caves\\deep.map").
-    const std::string windowsPath = DataDir + "maps\\" + name;
+    // A name that leaves the game folder is refused as missing (and logged).
+    const std::string path = platform::ResolveGamePath(DataDir, "maps\\" + name);
 
     // An empty name names the maps folder itself: missing like any folder.
-    if (!platform::FileExists(windowsPath)) {
+    if (path.empty() || !platform::FileExists(path)) {
         Platform.MessageBox(platform::BoxKind::Map, kMissingMapTitle, kMissingMapText);
         return;
     }
 
     // The file is read whole into a local block first, so a short or unreadable file
     // raises before anything of the world has changed (no half-read map).
-    const TMapBlock block = MapFile::Read(platform::ResolvePath(windowsPath));
+    const TMapBlock block = MapFile::Read(path);
 
     // The player stays, with its position; every other sprite leaves.
     for (int n = 2; n <= kMaxSprites; ++n) Sprites[n].Active = 0;

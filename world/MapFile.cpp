@@ -1,15 +1,29 @@
 #include "world/MapFile.h"
 
+#include <cerrno>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/Errors.h"
+#include "platform/GameFile.h"
 
 TMapBlock MapFile::Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw platform::IOError("Cannot open map file " + path);
+    // Only the first 6080 bytes are read, so a file of any size is fine; a FIFO or a
+    // device is not.
+    platform::GameFile file;
+    if (!file.Open(path, UINT64_MAX)) {
+        if (file.Why() == platform::kFileMissing) throw platform::IOError("Cannot open map file " + path);
+        throw platform::IOError("Cannot open map file " + path + ": it " + file.Why());
+    }
     TMapBlock block;
-    in.read(reinterpret_cast<char*>(block.Bytes.data()), TMapBlock::Size);
-    if (in.gcount() != TMapBlock::Size) {
+    size_t got = 0;
+    while (got < TMapBlock::Size) {
+        ssize_t n = ::read(file.Descriptor(), block.Bytes.data() + got, TMapBlock::Size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    if (got != TMapBlock::Size) {
         // Also what a folder or an unreadable file gives once opened: nothing to read.
         throw platform::IOError("Read beyond end of file: " + path);
     }

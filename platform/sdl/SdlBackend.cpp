@@ -124,9 +124,9 @@ void SdlBackend::SaveScreenshot() {
     for (int n = 1; n < 10000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "tolvek-%04d.png", n);
-        if (std::filesystem::exists(name)) continue;
         try {
-            backBuffer_.SaveToPng(name);
+            // Made new: a name taken in any way (a planted link too) moves on to the next.
+            if (!backBuffer_.SaveToNewPng(name)) continue;
             LogInfo("screenshot saved to " + (std::filesystem::current_path() / name).string());
         } catch (const std::exception& e) {
             LogWarning(e.what());

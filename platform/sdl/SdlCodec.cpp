@@ -8,33 +8,27 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
+#include <utility>
 
 #include "platform/Errors.h"
+#include "platform/GameFile.h"
 #include "platform/Log.h"
 
 namespace platform::sdlcodec {
 
 namespace {
 
-// A picture file larger than this is not a picture the engine could use.
-constexpr uint64_t kMaxPictureFileBytes = 256u << 20;
-
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
 std::vector<uint8_t> ReadPictureFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw EngineError("Cannot open picture file \"" + path + "\"");
-    std::streamoff size = in.tellg();
-    if (size < 0) throw EngineError("Cannot read picture file \"" + path + "\"");
-    if (uint64_t(size) > kMaxPictureFileBytes) throw EngineError("Picture file \"" + path + "\" is too large");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw EngineError("Cannot read picture file \"" + path + "\"");
-    return bytes;
+    return ReadGameFileBytes(path, "picture file", kMaxPictureFileBytes);
 }
 
 void CheckEdges(const std::string& path, int64_t w, int64_t h) {
@@ -43,28 +37,142 @@ void CheckEdges(const std::string& path, int64_t w, int64_t h) {
                           std::to_string(h) + ")");
 }
 
+[[noreturn]] void Corrupt(const std::string& path, const std::string& detail) {
+    throw EngineError("Picture file \"" + path + "\" is corrupt: " + detail);
+}
+
+// Ancillary chunks carry text, colour profiles and the like; none of a real picture's
+// comes near these sizes.
+constexpr uint32_t kMaxTextChunkBytes = 64u << 10;
+constexpr uint32_t kMaxAncillaryChunkBytes = 1u << 20;
+
+// Walks every chunk of a PNG: each must lie within the file, IHDR first, ancillary
+// chunks small, image data present, IEND at the end. The decoder never sees a chunk
+// length that runs past the file (which some decoders answer by warning for ever).
+void CheckPngChunks(const std::string& path, const std::vector<uint8_t>& b) {
+    size_t pos = 8;
+    bool first = true, haveData = false, haveEnd = false;
+    while (!haveEnd) {
+        if (b.size() - pos < 12) Corrupt(path, "a chunk at byte " + std::to_string(pos) + " runs past the end of the file");
+        const uint32_t length = Be32(&b[pos]);
+        const std::string type(reinterpret_cast<const char*>(&b[pos + 4]), 4);
+        if (length > 0x7FFFFFFFu || length > b.size() - pos - 12)
+            Corrupt(path, "chunk " + type + " of " + std::to_string(length) + " bytes runs past the end of the file");
+        if (first && (type != "IHDR" || length != 13)) Corrupt(path, "it does not start with its header chunk");
+        const bool ancillary = (b[pos + 4] & 0x20) != 0;
+        const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+        if (text && length > kMaxTextChunkBytes)
+            Corrupt(path, "text chunk of " + std::to_string(length) + " bytes (at most " + ByteCount(kMaxTextChunkBytes) + ")");
+        if (ancillary && length > kMaxAncillaryChunkBytes)
+            Corrupt(path, "chunk " + type + " of " + std::to_string(length) + " bytes (at most " +
+                              ByteCount(kMaxAncillaryChunkBytes) + ")");
+        haveData = haveData || type == "IDAT";
+        haveEnd = type == "IEND";
+        first = false;
+        pos += 12 + size_t(length);
+    }
+    if (!haveData) Corrupt(path, "it holds no image data");
+}
+
+// A BMP's header against the file: the header and the pixel data must lie within it,
+// and uncompressed rows must all be there.
+void CheckBmp(const std::string& path, const std::vector<uint8_t>& b) {
+    const uint32_t dataOffset = Le32(&b[10]);
+    const uint32_t infoSize = Le32(&b[14]);
+    if (infoSize < 12 || infoSize > b.size() - 14) Corrupt(path, "header size " + std::to_string(infoSize));
+    if (dataOffset < 14 + infoSize || dataOffset > b.size())
+        Corrupt(path, "pixel data offset " + std::to_string(dataOffset) + " lies outside the file");
+    int64_t w, h;
+    uint32_t bits, compression = 0;
+    if (infoSize == 12) {
+        w = Le16(&b[18]);
+        h = Le16(&b[20]);
+        bits = Le16(&b[24]);
+    } else {
+        if (infoSize < 40) Corrupt(path, "header size " + std::to_string(infoSize));
+        w = int32_t(Le32(&b[18]));
+        h = int32_t(Le32(&b[22]));
+        bits = Le16(&b[28]);
+        compression = Le32(&b[30]);
+    }
+    CheckEdges(path, w, h < 0 ? -h : h);   // negative height: rows stored top down
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        Corrupt(path, std::to_string(bits) + " bits per pixel");
+    // Uncompressed (0) and bit-field (3, 6) rows have a known size; run-length data not.
+    if (compression == 0 || compression == 3 || compression == 6) {
+        const uint64_t rowBytes = (uint64_t(w) * bits + 31) / 32 * 4;
+        const uint64_t need = rowBytes * uint64_t(h < 0 ? -h : h);
+        if (need > b.size() - dataOffset)
+            Corrupt(path, "its pixel data needs " + std::to_string(need) + " bytes, the file holds " +
+                              std::to_string(b.size() - dataOffset));
+    }
+}
+
 // Looks at the BMP or PNG header before the decoder allocates anything, so a corrupt
 // size field is refused instead of becoming a huge allocation. Other formats are
 // refused: their sizes go unchecked, and some of their decoders leak on bad input.
-void CheckHeader(const std::string& path, const std::vector<uint8_t>& b) {
+// Returns the picture's size as its header states it.
+std::pair<int64_t, int64_t> CheckHeader(const std::string& path, const std::vector<uint8_t>& b) {
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') {
         if (b.size() < 26) throw EngineError("Picture file \"" + path + "\" is truncated");
         uint32_t infoSize = Le32(&b[14]);
+        int64_t w, h;
         if (infoSize == 12) {
-            CheckEdges(path, Le16(&b[18]), Le16(&b[20]));
+            w = Le16(&b[18]);
+            h = Le16(&b[20]);
         } else {
-            int64_t w = int32_t(Le32(&b[18]));
-            int64_t h = int32_t(Le32(&b[22]));
-            CheckEdges(path, w, h < 0 ? -h : h);   // negative height: rows stored top down
+            if (b.size() < 34) throw EngineError("Picture file \"" + path + "\" is truncated");
+            w = int32_t(Le32(&b[18]));
+            h = int32_t(Le32(&b[22]));
+            if (h < 0) h = -h;   // negative height: rows stored top down
         }
+        CheckEdges(path, w, h);
+        CheckBmp(path, b);
+        return {w, h};
     } else if (b.size() >= 8 && std::memcmp(b.data(), kPngSignature, 8) == 0) {
         if (b.size() < 24) throw EngineError("Picture file \"" + path + "\" is truncated");
         CheckEdges(path, Be32(&b[16]), Be32(&b[20]));
-    } else {
-        throw EngineError("Picture file \"" + path + "\" is not a BMP or PNG picture");
+        CheckPngChunks(path, b);
+        return {Be32(&b[16]), Be32(&b[20])};
     }
+    throw EngineError("Picture file \"" + path + "\" is not a BMP or PNG picture");
 }
+
+// While a decoder runs, what it writes to standard error (libpng warns there) goes to a
+// scratch file instead; afterwards its first line is logged once for the picture, so a
+// bad file cannot flood the terminal.
+class QuietDecoder {
+public:
+    explicit QuietDecoder(const std::string& path) : path_(path) {
+        std::fflush(stderr);
+        scratch_ = std::tmpfile();
+        saved_ = scratch_ ? ::dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0) ::dup2(::fileno(scratch_), STDERR_FILENO);
+    }
+    ~QuietDecoder() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            char line[512] = {};
+            std::rewind(scratch_);
+            if (std::fgets(line, sizeof line, scratch_) && line[0]) {
+                std::string text = line;
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+                LogOnce("picture-decoder:" + path_, "picture file \"" + path_ + "\": the decoder says: " + text);
+            }
+        }
+        if (scratch_) std::fclose(scratch_);
+    }
+    QuietDecoder(const QuietDecoder&) = delete;
+    QuietDecoder& operator=(const QuietDecoder&) = delete;
+
+private:
+    std::string path_;
+    std::FILE* scratch_ = nullptr;
+    int saved_ = -1;
+};
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -73,12 +181,21 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 } // namespace
 
-Picture LoadPicture(const std::string& path) {
+Picture LoadPicture(const std::string& path, uint64_t budgetLeft) {
     std::vector<uint8_t> bytes = ReadPictureFile(path);
-    CheckHeader(path, bytes);
+    const auto [w, h] = CheckHeader(path, bytes);
+    const uint64_t need = uint64_t(w) * uint64_t(h) * 4;
+    if (need > budgetLeft)
+        throw EngineError("Picture file \"" + path + "\" (" + std::to_string(w) + " x " + std::to_string(h) +
+                          ") does not fit in the memory for pictures: with the pictures loaded before, it would pass " +
+                          ByteCount(kPictureBudgetBytes));
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) throw EngineError("Cannot read picture file \"" + path + "\"");
-    SurfacePtr loaded(IMG_Load_RW(rw, 1));
+    SurfacePtr loaded;
+    {
+        QuietDecoder quiet(path);
+        loaded.reset(IMG_Load_RW(rw, 1));
+    }
     if (!loaded) throw EngineError("Cannot decode picture file \"" + path + "\": " + IMG_GetError());
     CheckEdges(path, loaded->w, loaded->h);
     SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
@@ -116,6 +233,33 @@ void SavePng(const std::string& path, int width, int height, const uint32_t* pix
     if (!s) throw EngineError("Cannot save picture \"" + path + "\": " + SDL_GetError());
     if (IMG_SavePNG(s.get(), path.c_str()) != 0)
         throw EngineError("Cannot write picture file \"" + path + "\": " + IMG_GetError());
+}
+
+bool SaveNewPng(const std::string& path, int width, int height, const uint32_t* pixels) {
+    if (width <= 0 || height <= 0) throw EngineError("Cannot save an empty picture as \"" + path + "\"");
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32, width * 4,
+                                                    SDL_PIXELFORMAT_RGB888));
+    if (!s) throw EngineError("Cannot save picture \"" + path + "\": " + SDL_GetError());
+    // O_EXCL with O_CREAT makes the file or fails: it never follows a link, not even a
+    // dangling one, and never opens what is there.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        throw EngineError("Cannot create picture file \"" + path + "\": " + std::strerror(errno));
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        throw EngineError("Cannot write picture file \"" + path + "\"");
+    }
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) {
+        std::fclose(f);
+        throw EngineError("Cannot write picture file \"" + path + "\": " + SDL_GetError());
+    }
+    if (IMG_SavePNG_RW(s.get(), rw, 1) != 0)
+        throw EngineError("Cannot write picture file \"" + path + "\": " + IMG_GetError());
+    return true;
 }
 
 namespace {

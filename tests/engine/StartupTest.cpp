@@ -74,7 +74,7 @@ TEST(Startup, FailuresEndStartUpAndLeaveTheFrameTimerOff) {
              std::string ini = ReadFile(g + "/image.txt");
              WriteFile(g + "/image.txt", std::regex_replace(ini, std::regex("Name1=player.bmp"), ""));
          },
-         "sprite"},
+         "No picture is named for Name1 in [Sprites] of image.txt"},
         {"tilesize-0",
          [](const std::string& g) {
              std::string ini = ReadFile(g + "/image.txt");

@@ -54,6 +54,15 @@ std::string PngHead(uint32_t w, uint32_t h) {
     return s;
 }
 
+// Chunks appended to a PNG: the stated length, the type and the bytes (which may be
+// fewer than stated); checksums of zero.
+std::string PngChunks(std::string png, uint32_t length, const std::string& type, const std::string& data) {
+    Put32Be(png, length);
+    png += type + data;
+    if (data.size() == length) Put32Be(png, 0);
+    return png;
+}
+
 const std::string kFourColours = std::string("\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\x00\xFF\x00\xFF\x00", 16);
 
 } // namespace
@@ -83,6 +92,23 @@ TEST(Pictures, BadFilesAreRefused) {
         {"PNG zero size", PngHead(0, 0), false, 0, 0},
         {"PNG size that overflows", PngHead(0xFFFFFFFF, 0xFFFFFFFF), false, 0, 0},
         {"PNG without data", PngHead(2, 2), false, 0, 0},
+        // Chunks are walked before the decoder sees them (a length past the end once made
+        // a decoder warn for ever).
+        {"PNG text chunk past the end", PngChunks(PngHead(2, 2), 0x7FFFFFF0, "tEXt", "Comment\0hi"), false, 0, 0},
+        {"PNG text chunk of 70000 bytes",
+         PngChunks(PngChunks(PngChunks(PngHead(2, 2), 70000, "tEXt", std::string(70000, 'a')), 1, "IDAT", "x"), 0,
+                   "IEND", ""),
+         false, 0, 0},
+        {"PNG ancillary chunk of 2 MB",
+         PngChunks(PngChunks(PngChunks(PngHead(2, 2), 2 << 20, "zzZz", std::string(2 << 20, 'a')), 1, "IDAT", "x"),
+                   0, "IEND", ""),
+         false, 0, 0},
+        {"PNG without its end chunk", PngChunks(PngHead(2, 2), 1, "IDAT", "x"), false, 0, 0},
+        {"PNG with no image data", PngChunks(PngHead(2, 2), 0, "IEND", ""), false, 0, 0},
+        {"BMP pixel data offset past the end", Bmp(2, 2, 24, std::string(16, '\0')).replace(10, 4, "\xFF\xFF\x00\x00", 4),
+         false, 0, 0},
+        {"BMP header size past the end", Bmp(2, 2, 24, std::string(16, '\0')).replace(14, 4, "\xFF\xFF\x00\x00", 4),
+         false, 0, 0},
         {"vector picture", "<svg width=\"1\" height=\"1\"></svg>", false, 0, 0},
         {"GIF", "GIF89a\x01\x00\x01\x00\x00\x00\x00;", false, 0, 0},
         {"text", "not a picture", false, 0, 0},
