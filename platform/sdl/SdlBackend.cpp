@@ -12,6 +12,9 @@
 #include "platform/Errors.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+#endif
 
 namespace platform {
 
@@ -44,6 +47,10 @@ SdlBackend::SdlBackend(const Options& options) : impl_(std::make_unique<Impl>())
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Scaled pixels stay crisp: nearest-neighbour sampling, whole-number factors.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+#ifdef __EMSCRIPTEN__
+    // In the browser the canvas is drawn by the software renderer: no dependence on WebGL.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw EngineError(std::string("Cannot open a window: ") + SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
@@ -115,6 +122,9 @@ void SdlBackend::SaveScreenshot() {
         try {
             backBuffer_.SaveToPng(name);
             LogInfo("screenshot saved to " + (std::filesystem::current_path() / name).string());
+#ifdef __EMSCRIPTEN__
+            web::OfferDownload(name, name);
+#endif
         } catch (const std::exception& e) {
             LogWarning(e.what());
         }
@@ -225,7 +235,11 @@ void SdlBackend::MessageBox(BoxKind kind, const std::string& title, const std::s
         for (Timer* t : timers_) FireTimer(t);
         if (frameTimer_ && frameTimer_->Enabled && !frameTimer_->Busy) FireTimer(frameTimer_);
         Present();
+#ifdef __EMSCRIPTEN__
+        web::WaitForGameFrame();
+#else
         SDL_Delay(10);
+#endif
     }
     boxOpen_ = outerOpen;
     boxTitle_ = outerTitle;
@@ -339,10 +353,14 @@ void SdlBackend::Pump(bool allowFrame) {
     for (Timer* t : timers_) FireTimer(t);
     if (allowFrame && frameTimer_ && frameTimer_->Enabled && active_) {
         FireTimer(frameTimer_);
+#ifdef __EMSCRIPTEN__
+        web::WaitForGameFrame();
+#else
         if (!impl_->vsync) {
             const uint32_t spent = SDL_GetTicks() - lastFrameTick_;
             if (spent < kFramePeriodMs) SDL_Delay(kFramePeriodMs - spent);
         }
+#endif
     } else {
         SDL_Delay(5);
     }
