@@ -16,7 +16,7 @@ FUZZ_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
 # The browser player: Debian's emscripten and binaryen, the tools that unpack and build the
 # SDL family from Debian's source packages, node for the checks, and chromium to run the
 # page headless. npm comes with the machine's nodejs where that one bundles it.
-WEB_PACKAGES := $(RUN_PACKAGES) emscripten binaryen dpkg-dev xz-utils bzip2 autoconf automake \
+WEB_PACKAGES := $(RUN_PACKAGES) emscripten binaryen dpkg-dev xz-utils bzip2 autoconf automake autotools-dev \
 	libtool make nodejs chromium
 
 BUILD ?= build

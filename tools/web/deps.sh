@@ -153,9 +153,15 @@ configure_build() {   # configure_build SRC [configure options...]; MAKE_TARGET:
     local src=$1; shift
     [ -f "$WORK/done-$src" ] && return
     echo "  $src ${VERSION[$src]}" >&2
+    # zlib's own configure knows no --host; the autotools ones cross-compile with it.
+    local host=--host=wasm32-unknown-emscripten
+    [ -f "$WORK/src/$src/config.sub" ] || [ -f "$WORK/src/$src/build/config.sub" ] || host=
     (
         cd "$WORK/src/$src" &&
-        emconfigure ./configure --prefix="$PREFIX" "$@" &&
+        # The machine's config.sub knows the wasm32 target (as Debian's own builds refresh it).
+        find . -name config.sub -exec cp /usr/share/misc/config.sub {} \; &&
+        find . -name config.guess -exec cp /usr/share/misc/config.guess {} \; &&
+        emconfigure ./configure --prefix="$PREFIX" $host "$@" &&
         emmake make -j "$JOBS" ${MAKE_TARGET:-} &&
         emmake make install
     ) >"$WORK/logs/$src.log" 2>&1 || { tail -30 "$WORK/logs/$src.log" >&2; die "building $src failed (log: $WORK/logs/$src.log)"; }
@@ -181,16 +187,26 @@ cmake_build freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE
 cmake_build harfbuzz -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
     -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
 cmake_build libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
-cmake_build libsdl2-image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=OFF \
-    -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF \
-    -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
-cmake_build libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=ON
+# The three SDL libraries need only SDL and what is built above: side by side.
+(
+    cmake_build libsdl2-image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=OFF \
+        -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF \
+        -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_DEPS_SHARED=OFF
+) &
+IMAGE=$!
+(
+    cmake_build libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=ON
+) &
+TTF=$!
+trap 'kill "$DECODERS" "$IMAGE" "$TTF" 2>/dev/null || true' EXIT
 wait "$DECODERS" || die "building the decoders failed"
-trap - EXIT
 cmake_build libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
     -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_MOD=ON \
     -DSDL2MIXER_MOD_MODPLUG=ON -DSDL2MIXER_MOD_XMP=OFF -DSDL2MIXER_MODPLUG_SHARED=OFF
+wait "$IMAGE" || die "building SDL2_image failed"
+wait "$TTF" || die "building SDL2_ttf failed"
+trap - EXIT
 
 versions >"$PREFIX/versions.txt"
 touch "$PREFIX/.complete"
