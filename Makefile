@@ -121,7 +121,8 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs $(if $(wildcard /usr/bin/
 web-deps: deps-web
 	@$(WEB_ENV) nice -n 19 tools/web/deps.sh >/dev/null
 web-engine: web-deps
-	$(WEB_ENV) emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_LAUNCHER) \
+	$(WEB_ENV) emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+		$(CMAKE_LAUNCHER) \
 		-DTOLVEK_WEB_DEPS="$$(tools/web/deps.sh --print)"
 	$(WEB_ENV) nice -n 19 cmake --build $(WASM_BUILD) -j $(JOBS) --target tolvek
 web: web-engine deps-run
