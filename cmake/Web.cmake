@@ -35,5 +35,6 @@ target_link_options(tolvek PRIVATE
   -sENVIRONMENT=web,node
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_tolvek_state_json']"
-  # SDL's JavaScript calls these; nothing else pulls them into the program.
-  "SHELL:-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']")
+  # SDL's JavaScript calls these; nothing else pulls them into the program. (A file, as
+  # their names start with $, which the build tools would rewrite on the command line.)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json)

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { buildDir, chromium, missing, route, runNative, serve, tempDir, webDir } from './support.mjs';
 
-const skip = missing({ browser: true });
+const skip = missing({ browser: true }) || false;
 
 describe('the web player in chromium', { skip }, () => {
   let browser;

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { buildDir, missing, route, runNative, runWasm, tempDir, webDir } from './support.mjs';
 
-const skip = missing();
+const skip = missing() || false;
 const game = path.join(webDir, 'game');
 
 test('the route gives the native screenshot byte for byte', { skip }, async () => {

@@ -75,6 +75,8 @@ export function runWasm(args, gameDir, files = {}) {
   return new Promise((resolve, reject) => {
     const Module = {
       arguments: args,
+      // Node has fetch, which takes no file paths: hand the engine its code directly.
+      wasmBinary: fs.readFileSync(path.join(webDir, 'tolvek.wasm')),
       print: (t) => out.push(t),
       printErr: (t) => err.push(t),
       preRun: [() => {
