@@ -40,7 +40,7 @@ describe('the web player in chromium', { skip }, () => {
   async function playing(page) {
     await page.waitForFunction(() => window.tolvek && window.tolvek._tolvek_state_json &&
                                window.tolvek.UTF8ToString(window.tolvek._tolvek_state_json()).includes('"Hero"'),
-                               { timeout: 60000 });
+                               { timeout: 60000, polling: 100 });
   }
 
   test('the bundled game starts at once, without a box, and a held key walks the player', async () => {
