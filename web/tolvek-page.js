@@ -107,7 +107,12 @@
         for (const [path, data] of fonts) writeFile(FS, path, data);
         if (route) writeFile(FS, '/route.txt', route);
       }],
-      onRuntimeInitialized: () => { status.textContent = 'Playing.'; canvas.focus(); fit(); },
+      onRuntimeInitialized: () => {
+        status.textContent = 'Playing.';
+        window.tolvekReady = true;   // the engine's exports can be called from here on
+        canvas.focus();
+        fit();
+      },
       onExit: (code) => {
         if (route) return showReplay(Module.FS);
         status.textContent = code === 0 ? 'The game has ended.' : 'The game stopped (code ' + code + ').';

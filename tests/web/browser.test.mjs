@@ -38,7 +38,7 @@ describe('the web player in chromium', { skip }, () => {
   const state = (page) => page.evaluate(() => JSON.parse(window.tolvek.UTF8ToString(window.tolvek._tolvek_state_json())));
   const player = (s) => s.Sprites[0];
   async function playing(page) {
-    await page.waitForFunction(() => window.tolvek && window.tolvek._tolvek_state_json &&
+    await page.waitForFunction(() => window.tolvekReady === true &&
                                window.tolvek.UTF8ToString(window.tolvek._tolvek_state_json()).includes('"Hero"'),
                                { timeout: 60000, polling: 100 });
   }
