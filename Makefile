@@ -13,6 +13,11 @@ TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool x1
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev lua5.4 valgrind heaptrack time
 # Fuzzing: clang with libFuzzer and the sanitizer runtimes.
 FUZZ_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
+# The browser player: Debian's emscripten and binaryen, the tools that unpack and build the
+# SDL family from Debian's source packages, node for the checks, and chromium to run the
+# page headless. npm comes with the machine's nodejs where that one bundles it.
+WEB_PACKAGES := $(RUN_PACKAGES) emscripten binaryen dpkg-dev xz-utils bzip2 autoconf automake autotools-dev \
+	libtool make nodejs chromium
 
 BUILD ?= build
 # The same sources with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -28,7 +33,7 @@ export CCACHE_NOHASHDIR ?= true
 CMAKE_LAUNCHER := -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-run deps-test deps-bench deps-fuzz build build-run build-sanitize run test \
+.PHONY: all deps deps-run deps-test deps-bench deps-fuzz deps-web build build-run build-sanitize run test \
 	test-plain test-sanitize bench clean
 
 all: build
@@ -52,6 +57,8 @@ deps-bench:
 	$(call install-missing,$(BENCH_PACKAGES))
 deps-fuzz:
 	$(call install-missing,$(FUZZ_PACKAGES))
+deps-web:
+	$(call install-missing,$(WEB_PACKAGES) $(if $(shell command -v npm),,npm))
 deps: deps-bench deps-fuzz
 
 # The bundled game's music is rendered once into MUSIC_CACHE and shared by every build.
@@ -89,7 +96,7 @@ bench: deps-bench
 	BUILD=$(BUILD) bench/run
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(MUSIC_CACHE)
+	rm -rf $(BUILD) $(SAN_BUILD) $(MUSIC_CACHE) $(WEB_OUT) $(WASM_BUILD)
 
 # Fuzzing: every libFuzzer target (fuzz/) for FUZZ_SECONDS on its corpus, built with
 # clang into FUZZ_BUILD; crashes are saved under FUZZ_BUILD/artifacts/.
@@ -101,3 +108,34 @@ fuzz: deps-fuzz
 		-DTOLVEK_FUZZ=ON -DTOLVEK_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
+
+# The browser player. `make web` builds build-web/: the page, the engine as WebAssembly and
+# the bundled game beside it; serve that folder (python3 -m http.server) and open it.
+# The SDL family for WebAssembly is built from Debian's sources by tools/web/deps.sh, once
+# per machine, into a cache outside the tree (TOLVEK_WEB_CACHE, default ~/.cache/tolvek-web).
+WEB_OUT ?= build-web
+WASM_BUILD ?= build-wasm
+# emcc runs Debian's node modules, and a real python3 (a shim on the PATH slows every call).
+WEB_ENV := NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs $(if $(wildcard /usr/bin/python3),EMSDK_PYTHON=/usr/bin/python3)
+.PHONY: web web-deps web-engine test-web
+web-deps: deps-web
+	@$(WEB_ENV) nice -n 19 tools/web/deps.sh >/dev/null
+web-engine: web-deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WASM_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+		$(CMAKE_LAUNCHER) \
+		-DTOLVEK_WEB_DEPS="$$(tools/web/deps.sh --print)"
+	$(WEB_ENV) nice -n 19 cmake --build $(WASM_BUILD) -j $(JOBS) --target tolvek
+web: web-engine deps-run
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -B $(BUILD) -DTOLVEK_TESTS=OFF -DTOLVEK_BENCH=OFF
+	nice -n 19 cmake --build $(BUILD) -j $(JOBS) --target tolvek tolvek-tool game bundled_music
+	mkdir -p $(BUILD)/web
+	cp web/index.html web/tolvek-page.js $(WASM_BUILD)/tolvek.js $(WASM_BUILD)/tolvek.wasm $(BUILD)/web/
+	$(BUILD)/tolvek-tool web-export $(BUILD)/main $(WEB_OUT)
+
+# The browser tests: headless chromium (puppeteer-core from tests/web/package-lock.json, no
+# browser download) against build-web served on 127.0.0.1, and the engine in node against
+# the native build, screenshot for screenshot.
+test-web: web
+	cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
+		npm ci --no-audit --no-fund --ignore-scripts; }
+	TOLVEK_BUILD=$(abspath $(BUILD)) TOLVEK_WEB=$(abspath $(WEB_OUT)) node --test tests/web/*.test.mjs

@@ -16,6 +16,25 @@ bool Bind(void* object, const char* name, F& function) {
     return function != nullptr;
 }
 
+#ifdef TOLVEK_MPG123_LINKED
+// Linked into the program (the web build has no run-time loading).
+Mpg123Library* Load() {
+    static Mpg123Library library;
+    library.New = &::mpg123_new;
+    library.Delete = &::mpg123_delete;
+    library.Param = &::mpg123_param;
+    library.FormatNone = &::mpg123_format_none;
+    library.Format = &::mpg123_format;
+    library.Rates = &::mpg123_rates;
+    library.Open = &::mpg123_open;
+    library.Close = &::mpg123_close;
+    library.GetFormat = &::mpg123_getformat;
+    library.Read = &::mpg123_read;
+    library.Seek = &::mpg123_seek;
+    library.Tell = &::mpg123_tell;
+    return &library;
+}
+#else
 Mpg123Library* Load() {
     void* object = SDL_LoadObject("libmpg123.so.0");
     if (!object) {
@@ -42,6 +61,7 @@ Mpg123Library* Load() {
     }
     return &library;
 }
+#endif
 
 } // namespace
 

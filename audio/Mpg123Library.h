@@ -2,7 +2,8 @@
 // The MP3 decoder, libmpg123 (the one SDL2_mixer uses), loaded at run time the way
 // SDL2_mixer loads its decoders: the build needs no extra link flag, and a machine
 // without the library still plays modules and wave sounds (MP3 streams then fail to
-// open with the unsupported-format code).
+// open with the unsupported-format code). With TOLVEK_MPG123_LINKED (the web build) the
+// library is linked into the program instead.
 
 #include <mpg123.h>
 

@@ -1,5 +1,6 @@
 // tolvek [options] [GAME-FOLDER]: plays a game in a window, or headless for tests.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,14 +41,25 @@ const char* const kUsage =
     std::exit(2);
 }
 
-long ParseNumber(const std::string& option, const std::string& value, long min, long max) {
+// 64 bits wide on every target: a 32-bit long cannot hold the seed's range.
+int64_t ParseNumber(const std::string& option, const std::string& value, int64_t min, int64_t max) {
     char* end = nullptr;
-    const long n = std::strtol(value.c_str(), &end, 10);
+    const int64_t n = std::strtoll(value.c_str(), &end, 10);
     if (value.empty() || *end != '\0' || n < min || n > max) Fail(option + " needs a number, not \"" + value + "\"");
     return n;
 }
 
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page (and its tests) reads the world state while the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tolvek_state_json() {
+    static std::string json;
+    json = Form1 ? Form1->StateJson() : "";
+    return json.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
     platform::Options options;
@@ -72,7 +84,7 @@ int main(int argc, char** argv) {
         else if (arg == "--input") options.InputFile = value();
         else if (arg == "--screenshot") options.ScreenshotFile = value();
         else if (arg == "--dump-state") options.DumpStateFile = value();
-        else if (arg == "--seed") options.Seed = static_cast<uint32_t>(ParseNumber(arg, value(), 0, 4294967295L));
+        else if (arg == "--seed") options.Seed = static_cast<uint32_t>(ParseNumber(arg, value(), 0, 4294967295LL));
         else if (arg == "--codepage") options.CodePage = static_cast<int>(ParseNumber(arg, value(), 0, 65535));
         else if (arg == "--scale") options.Scale = static_cast<int>(ParseNumber(arg, value(), 1, 16));
         else if (arg == "--fullscreen") options.Fullscreen = true;

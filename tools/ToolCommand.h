@@ -27,5 +27,6 @@ void WriteText(const std::filesystem::path& path, const std::string& text);
 int PackTilesCommand(const Arguments& args);
 int PackSoundsCommand(const Arguments& args);
 int NewGameCommand(const Arguments& args);
+int WebExportCommand(const Arguments& args);
 
 } // namespace tools

@@ -57,7 +57,11 @@ const char* Usage() {
            "  check GAMEDIR\n"
            "      Reports, as file:line: message, what would go wrong when the game runs\n"
            "      (missing files, small pictures, bad maps, script mistakes). Exit 1 on\n"
-           "      errors, 0 when only warnings or nothing were found.\n";
+           "      errors, 0 when only warnings or nothing were found.\n"
+           "  web-export GAMEDIR OUTDIR\n"
+           "      Writes a static folder that plays the game in a browser: the engine\n"
+           "      built by `make web`, its page, the game and the fonts. Serve OUTDIR\n"
+           "      (python3 -m http.server) and open it.\n";
 }
 
 int RunCommand(const std::string& name, const tools::Arguments& args) {
@@ -73,6 +77,7 @@ int RunCommand(const std::string& name, const tools::Arguments& args) {
     if (name == "list") return tools::ListCommand(args);
     if (name == "unpack") return tools::UnpackCommand(args);
     if (name == "check") return tools::CheckCommand(args);
+    if (name == "web-export") return tools::WebExportCommand(args);
     std::fprintf(stderr, "tolvek-tool: unknown command '%s'\n\n%s", name.c_str(), Usage());
     return 2;
 }

@@ -13,6 +13,9 @@
 #include "platform/Log.h"
 #include "platform/Quit.h"
 #include "platform/Text.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+#endif
 
 namespace platform {
 
@@ -57,6 +60,10 @@ SdlBackend::SdlBackend(const Options& options) : impl_(std::make_unique<Impl>())
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Scaled pixels stay crisp: nearest-neighbour sampling, whole-number factors.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+#ifdef __EMSCRIPTEN__
+    // In the browser the canvas is drawn by the software renderer: no dependence on WebGL.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw EngineError(std::string("Cannot open a window: ") + SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
@@ -128,6 +135,9 @@ void SdlBackend::SaveScreenshot() {
             // Made new: a name taken in any way (a planted link too) moves on to the next.
             if (!backBuffer_.SaveToNewPng(name)) continue;
             LogInfo("screenshot saved to " + (std::filesystem::current_path() / name).string());
+#ifdef __EMSCRIPTEN__
+            web::OfferDownload(name, name);
+#endif
         } catch (const std::exception& e) {
             LogWarning(e.what());
         }
@@ -416,8 +426,15 @@ void SdlBackend::RunDueFrames(int maxWaitMs) {
         flipPending_ = false;
         Present();
     }
+#ifdef __EMSCRIPTEN__
+    // The browser draws and takes input only while the program yields: wait for its
+    // next animation frame (the pacer still decides how many game frames run).
+    (void)maxWaitMs;
+    web::WaitForGameFrame();
+#else
     const uint64_t wait = pacer_.UntilNext(NowUs());
     if (wait >= 1000) SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(wait / 1000, static_cast<uint64_t>(maxWaitMs))));
+#endif
 }
 
 void SdlBackend::Pump(bool allowFrame) {

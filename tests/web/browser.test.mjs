@@ -1,0 +1,137 @@
+// The web player in Debian's headless chromium, driven by puppeteer-core, against the page
+// served on 127.0.0.1: the bundled game starts without a box, a held key walks the player, a
+// script's message box waits for a click while the script waits for it, and a replayed route
+// ends on the native engine's picture, pixel for pixel.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { buildDir, chromium, missing, route, runNative, serve, tempDir, webDir } from './support.mjs';
+
+const skip = missing({ browser: true }) || false;
+
+describe('the web player in chromium', { skip }, () => {
+  let browser;
+  before(async () => {
+    const puppeteer = (await import('puppeteer-core')).default;
+    browser = await puppeteer.launch({
+      executablePath: chromium,
+      headless: true,
+      args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+             '--disable-background-networking', '--disable-component-update', '--disable-sync',
+             `--user-data-dir=${tempDir('chromium')}`],
+    });
+  });
+  after(async () => { if (browser) await browser.close(); });
+
+  // Opens the page at `url`; the engine's log lines (boxes among them) are collected.
+  async function open(url) {
+    const page = await browser.newPage();
+    const log = [];
+    page.on('console', (m) => log.push(m.text()));
+    page.on('pageerror', (e) => log.push(`page error: ${e.message}`));
+    await page.goto(url);
+    return { page, log };
+  }
+
+  const state = (page) => page.evaluate(() => JSON.parse(window.tolvek.UTF8ToString(window.tolvek._tolvek_state_json())));
+  const player = (s) => s.Sprites[0];
+  async function playing(page) {
+    await page.waitForFunction(() => window.tolvekReady === true &&
+                               window.tolvek.UTF8ToString(window.tolvek._tolvek_state_json()).includes('"Hero"'),
+                               { timeout: 60000, polling: 100 });
+  }
+
+  test('the bundled game starts at once, without a box, and a held key walks the player', async () => {
+    const site = await serve(webDir);
+    try {
+      const { page, log } = await open(site.url);
+      await playing(page);
+      const start = await state(page);
+      assert.equal(start.CurrentMap, 'map.txt');
+      // Long enough for several frames and both window timers.
+      await new Promise((r) => setTimeout(r, 1500));
+      assert.deepEqual(log.filter((l) => /box:|page error/.test(l)), []);
+      const size = await page.evaluate(() => [document.getElementById('canvas').width,
+                                              document.getElementById('canvas').height]);
+      assert.ok(size[0] > 300 && size[1] > 300, `canvas ${size}`);
+
+      const before = player(await state(page));
+      await page.focus('#canvas');
+      await page.keyboard.down('ArrowRight');
+      await new Promise((r) => setTimeout(r, 800));   // many frames: a press lasts at least one
+      await page.keyboard.up('ArrowRight');
+      const moved = player(await state(page));
+      assert.ok(moved.X > before.X, `X stayed at ${before.X} (now ${moved.X})`);
+      assert.equal(moved.Y, before.Y);
+      await page.close();
+    } finally {
+      await site.close();
+    }
+  });
+
+  test("a script's message box waits for a click, then the script goes on", async () => {
+    const dir = tempDir('box');
+    const game = path.join(dir, 'game');
+    fs.cpSync(path.join(buildDir, 'main'), game, { recursive: true });
+    fs.writeFileSync(path.join(game, 'scripts/main.txt'), [
+      'The opening piece shows two boxes, one after the other.', '', 'onEnter()', 'begin_script',
+      'call msgbox("first", "Box test")', 'n = 2', 'call msgbox("after " & n, "Box test")', 'end_script', ''].join('\n'));
+    execFileSync(path.join(buildDir, 'tolvek-tool'), ['web-export', game, path.join(dir, 'site')]);
+    const site = await serve(path.join(dir, 'site'));
+    try {
+      const { page, log } = await open(site.url);
+      await waitFor(() => log.some((l) => l.includes('Box test: first')));
+      // The box stays while frames go on; the script has not gone on.
+      await new Promise((r) => setTimeout(r, 500));
+      assert.ok(!log.some((l) => l.includes('after 2')), log.join('\n'));
+      await page.click('#canvas');
+      await waitFor(() => log.some((l) => l.includes('Box test: after 2')));
+      await page.close();
+    } finally {
+      await site.close();
+    }
+  });
+
+  test('a replayed route ends on the native picture, pixel for pixel', async () => {
+    const dir = tempDir('replay');
+    const frames = 300, seed = 1000;
+    const native = path.join(dir, 'native.png');
+    const n = runNative(['--headless', '--mute', '--seed', String(seed), '--frames', String(frames),
+                         '--input', route, '--screenshot', native, path.join(buildDir, 'main')], dir);
+    assert.equal(n.status, 0, n.stderr);
+    const site = await serve(webDir, { '/route.txt': route, '/native.png': native });
+    try {
+      const { page } = await open(`${site.url}?replay=route.txt&frames=${frames}&seed=${seed}`);
+      await page.waitForFunction(() => window.tolvekReplayDone === true, { timeout: 120000 });
+      // Both pictures as RGBA in the page: the canvas and the native PNG decoded by the browser.
+      const result = await page.evaluate(async () => {
+        const canvas = document.getElementById('canvas');
+        const mine = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const picture = await createImageBitmap(await (await fetch('native.png')).blob());
+        const other = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
+        other.drawImage(picture, 0, 0);
+        const theirs = other.getImageData(0, 0, picture.width, picture.height).data;
+        let differing = 0;
+        if (mine.length === theirs.length)
+          for (let i = 0; i < mine.length; i += 4)
+            if (mine[i] !== theirs[i] || mine[i + 1] !== theirs[i + 1] || mine[i + 2] !== theirs[i + 2]) ++differing;
+        return { size: [canvas.width, canvas.height], native: [picture.width, picture.height], differing };
+      });
+      assert.deepEqual(result.size, result.native);
+      assert.equal(result.differing, 0, `${result.differing} pixels differ`);
+      await page.close();
+    } finally {
+      await site.close();
+    }
+  });
+});
+
+async function waitFor(condition, ms = 60000) {
+  const end = Date.now() + ms;
+  while (!condition()) {
+    if (Date.now() > end) throw new Error('timed out');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
