@@ -7,11 +7,8 @@ build=${1:?build folder}
 work=$(mktemp -d)
 trap 'kill $engine $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
-display=:$((90 + RANDOM % 800))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb
 
 cd "$work"
 SDL_AUDIODRIVER=dummy "$build/tolvek" "$build/main" >"$work/out.txt" 2>"$work/err.txt" &

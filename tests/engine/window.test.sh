@@ -6,11 +6,8 @@ build=${1:?build folder}
 work=$(mktemp -d)
 trap 'kill $engine $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
-display=:$((90 + RANDOM % 800))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb
 
 cd "$work"
 SDL_AUDIODRIVER=dummy "$build/tolvek" --dump-state "$work/state.json" --screenshot "$work/field.png" \
@@ -31,7 +28,7 @@ echo "$geometry" | grep -q "Geometry: 550x360" || { echo "wrong size: $geometry"
 
 sleep 1
 xdotool windowfocus --sync "$win" 2>/dev/null || true
-xwd -root -silent -display "$display" >"$work/screen.xwd"
+xwd -root -silent -display "$DISPLAY" >"$work/screen.xwd"
 [ -s "$work/screen.xwd" ] || { echo "no screenshot"; exit 1; }
 
 # F12 saves a numbered screenshot in the current folder.

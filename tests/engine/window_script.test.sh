@@ -10,11 +10,8 @@ work=$(mktemp -d)
 engine=""
 trap '[ -n "$engine" ] && kill -KILL $engine 2>/dev/null; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
-display=:$((90 + RANDOM % 800))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb
 
 # Starts the engine on game folder $1 in folder $2; sets $engine and $win.
 start() {
