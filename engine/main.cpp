@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -101,6 +102,15 @@ int main(int argc, char** argv) {
     if (options.Mute) setenv("SDL_AUDIODRIVER", "dummy", 1);
     else if (options.Headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
+    // An output that cannot be written is named at once, not after the whole run.
+    for (const std::string* file : {&options.ScreenshotFile, &options.DumpStateFile}) {
+        if (file->empty() || *file == "-") continue;
+        const std::filesystem::path parent = std::filesystem::absolute(*file).parent_path();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(parent, ec))
+            Fail("cannot write " + *file + ": there is no folder " + parent.string());
+    }
+
     DataDir = BuildDataDir(platform::ExecutableDir(), gameFolder, hasGameFolder);
     if (!platform::DirectoryExists(DataDir)) {
         std::cerr << "tolvek: there is no game folder at " << DataDir << "\n"
@@ -127,30 +137,37 @@ int main(int argc, char** argv) {
         DrawDebugOverlay(form, target, left, top);
     };
     backend->OnClose = [&] {
-        {
-            // What the run showed, after the last frame and before shutdown.
-            if (!options.ScreenshotFile.empty()) {
-                try {
-                    backend->BackBuffer().SaveToPng(options.ScreenshotFile);
-                } catch (const std::exception& e) {
-                    platform::LogWarning(e.what());
-                }
+        // What the run showed, after the last frame and before shutdown. An output asked
+        // for and not written ends the run with exit code 1 and says why.
+        bool outputFailed = false;
+        if (!options.ScreenshotFile.empty()) {
+            try {
+                backend->BackBuffer().SaveToPng(options.ScreenshotFile);
+            } catch (const std::exception& e) {
+                std::cerr << "tolvek: cannot write the screenshot " << options.ScreenshotFile << ": " << e.what()
+                          << "\n";
+                outputFailed = true;
             }
-            if (!options.DumpStateFile.empty()) {
-                const std::string json = form.StateJson();
-                if (options.DumpStateFile == "-") {
-                    std::cout << json << std::endl;
-                } else {
-                    std::ofstream out(options.DumpStateFile);
-                    out << json << "\n";
-                    if (!out) platform::LogWarning("cannot write " + options.DumpStateFile);
+        }
+        if (!options.DumpStateFile.empty()) {
+            const std::string json = form.StateJson();
+            if (options.DumpStateFile == "-") {
+                std::cout << json << std::endl;
+            } else {
+                std::ofstream out(options.DumpStateFile);
+                out << json << "\n";
+                out.close();
+                if (!out) {
+                    std::cerr << "tolvek: cannot write the state dump " << options.DumpStateFile << "\n";
+                    outputFailed = true;
                 }
             }
         }
         form.FormClose();
         std::cout.flush();
         std::fflush(nullptr);
-        std::exit(options.Headless ? platform::QuitExitCode() : 0);
+        const int quit = options.Headless ? platform::QuitExitCode() : 0;
+        std::exit(quit != 0 ? quit : outputFailed ? 1 : 0);
     };
     form.FormCreate();
     backend->AddTimer(&form.Timer1);

@@ -145,6 +145,30 @@ TEST(Startup, ScreenshotIsTheFieldAsPng) {
     EXPECT_EQ(be32(20), 320);
 }
 
+TEST(Startup, OutputsThatCannotBeWrittenFailWithAMessage) {
+    const std::string game = NewGame("outputs");
+    const std::string out = FreshDir("outputs-out");
+    const struct {
+        std::string Options;
+        int Exit;
+        const char* Says;
+    } cases[] = {
+        // A folder that does not exist is named before the run starts.
+        {"--screenshot " + Quote(out + "/none/field.png"), 2, "there is no folder"},
+        {"--dump-state " + Quote(out + "/none/state.json"), 2, "there is no folder"},
+        // A folder in place of the file fails when the run ends, after the other output.
+        {"--dump-state " + Quote(out), 1, "cannot write the state dump"},
+        {"--screenshot " + Quote(out), 1, "cannot write the screenshot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Options);
+        const RunResult r = testsupport::Run(Quote(EngineBinary()) + " --headless --frames 2 " + c.Options + " " +
+                                             Quote(game));
+        EXPECT_EQ(r.ExitCode, c.Exit);
+        EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    }
+}
+
 TEST(GameFolder, DataDirRules) {
     EXPECT_EQ(BuildDataDir("/opt/tolvek/", "", false), "/opt/tolvek/main/");
     EXPECT_EQ(BuildDataDir("/opt/tolvek/", "episode2", true), "/opt/tolvek/episode2/");
