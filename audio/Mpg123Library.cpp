@@ -27,6 +27,7 @@ Mpg123Library* Load() {
     library.Format = &::mpg123_format;
     library.Rates = &::mpg123_rates;
     library.Open = &::mpg123_open;
+    library.OpenFd = &::mpg123_open_fd;
     library.Close = &::mpg123_close;
     library.GetFormat = &::mpg123_getformat;
     library.Read = &::mpg123_read;
