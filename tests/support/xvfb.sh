@@ -16,11 +16,10 @@ start_xvfb() {
 }
 
 # Waits for the engine's window and sets $win to it; without one, shows the engine's
-# log $1 and fails the test. The limit is generous: a loaded machine now and then takes
-# many seconds to bring a window up, and a test must not read that as a fault.
+# log $1 and fails the test.
 wait_window() {
     win=""
-    for _ in $(seq 300); do
+    for _ in $(seq 100); do
         win=$(xdotool search --name "Tolvek Engine" 2>/dev/null | head -n 1 || true)
         [ -n "$win" ] && return 0
         sleep 0.1
