@@ -20,19 +20,9 @@ bool Bind(void* object, const char* name, F& function) {
 // Linked into the program (the web build has no run-time loading).
 Mpg123Library* Load() {
     static Mpg123Library library;
-    library.New = &::mpg123_new;
-    library.Delete = &::mpg123_delete;
-    library.Param = &::mpg123_param;
-    library.FormatNone = &::mpg123_format_none;
-    library.Format = &::mpg123_format;
-    library.Rates = &::mpg123_rates;
-    library.Open = &::mpg123_open;
-    library.OpenFd = &::mpg123_open_fd;
-    library.Close = &::mpg123_close;
-    library.GetFormat = &::mpg123_getformat;
-    library.Read = &::mpg123_read;
-    library.Seek = &::mpg123_seek;
-    library.Tell = &::mpg123_tell;
+#define TOLVEK_MPG123_LINK(field, function) library.field = &::function;
+    TOLVEK_MPG123_FUNCTIONS(TOLVEK_MPG123_LINK)
+#undef TOLVEK_MPG123_LINK
     return &library;
 }
 #else
@@ -43,14 +33,10 @@ Mpg123Library* Load() {
         return nullptr;
     }
     static Mpg123Library library;
-    bool ok = Bind(object, "mpg123_new", library.New) && Bind(object, "mpg123_delete", library.Delete) &&
-              Bind(object, "mpg123_param", library.Param) &&
-              Bind(object, "mpg123_format_none", library.FormatNone) &&
-              Bind(object, "mpg123_format", library.Format) && Bind(object, "mpg123_rates", library.Rates) &&
-              Bind(object, "mpg123_open", library.Open) &&
-              Bind(object, "mpg123_open_fd", library.OpenFd) && Bind(object, "mpg123_close", library.Close) &&
-              Bind(object, "mpg123_getformat", library.GetFormat) && Bind(object, "mpg123_read", library.Read) &&
-              Bind(object, "mpg123_seek", library.Seek) && Bind(object, "mpg123_tell", library.Tell);
+    bool ok = true;
+#define TOLVEK_MPG123_BIND(field, function) ok = ok && Bind(object, #function, library.field);
+    TOLVEK_MPG123_FUNCTIONS(TOLVEK_MPG123_BIND)
+#undef TOLVEK_MPG123_BIND
     // Versions before 1.27 need their tables built once; later ones do nothing here.
     if (ok) {
         using InitFunction = int (*)();

@@ -9,21 +9,28 @@
 
 namespace audio {
 
-// The decoder's functions this layer calls; every pointer is set when Get succeeds.
+// The decoder's functions this layer calls, listed once: the fields below, the
+// run-time lookup and the linked table all come from this list.
+#define TOLVEK_MPG123_FUNCTIONS(X) \
+    X(New, mpg123_new)             \
+    X(Delete, mpg123_delete)       \
+    X(Param, mpg123_param)         \
+    X(FormatNone, mpg123_format_none) \
+    X(Format, mpg123_format)       \
+    X(Rates, mpg123_rates)         \
+    X(Open, mpg123_open)           \
+    X(OpenFd, mpg123_open_fd)      \
+    X(Close, mpg123_close)         \
+    X(GetFormat, mpg123_getformat) \
+    X(Read, mpg123_read)           \
+    X(Seek, mpg123_seek)           \
+    X(Tell, mpg123_tell)
+
+// Every pointer is set when Get succeeds.
 struct Mpg123Library {
-    decltype(&::mpg123_new) New = nullptr;
-    decltype(&::mpg123_delete) Delete = nullptr;
-    decltype(&::mpg123_param) Param = nullptr;
-    decltype(&::mpg123_format_none) FormatNone = nullptr;
-    decltype(&::mpg123_format) Format = nullptr;
-    decltype(&::mpg123_rates) Rates = nullptr;
-    decltype(&::mpg123_open) Open = nullptr;
-    decltype(&::mpg123_open_fd) OpenFd = nullptr;
-    decltype(&::mpg123_close) Close = nullptr;
-    decltype(&::mpg123_getformat) GetFormat = nullptr;
-    decltype(&::mpg123_read) Read = nullptr;
-    decltype(&::mpg123_seek) Seek = nullptr;
-    decltype(&::mpg123_tell) Tell = nullptr;
+#define TOLVEK_MPG123_FIELD(field, function) decltype(&::function) field = nullptr;
+    TOLVEK_MPG123_FUNCTIONS(TOLVEK_MPG123_FIELD)
+#undef TOLVEK_MPG123_FIELD
 
     // The loaded library, or null when it cannot be loaded (tried once per process;
     // the library stays loaded until the process ends).

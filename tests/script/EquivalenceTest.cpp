@@ -14,6 +14,14 @@
 
 namespace {
 
+struct Outcome {
+    bool raised = false;
+    std::string error;
+    bool ok = false;
+    std::string text;
+    std::vector<std::string> boxes;
+};
+
 class ScriptEquivalence : public ScriptFixture {
 protected:
     // The variables both ways start with, as assignment lines and as stores.
@@ -27,6 +35,22 @@ protected:
     }
     void Preset(TExecute& e) const {
         for (const auto& [name, value] : kVariables) e.Variables.Store(name, value);
+    }
+    // What the rewriting gives for `expr`, step by step as the language gives it, in a
+    // fresh interpreter holding the prelude's variables; `value` is the value it folds to.
+    Outcome Rewrite(const std::string& expr, ScriptValue& value) const {
+        Outcome plain;
+        TExecute e;
+        e.ProcArg = ScriptValue::FromInt(0);
+        Preset(e);
+        try {
+            plain.ok = e.EvaluateExpression(expr, value);
+            plain.text = ToText(value);
+        } catch (const platform::EngineError& err) {
+            plain.raised = true;
+            plain.error = err.what();
+        }
+        return plain;
     }
 
     std::string Operand() {
@@ -97,14 +121,6 @@ protected:
     std::mt19937 rng{20240611u};
 };
 
-struct Outcome {
-    bool raised = false;
-    std::string error;
-    bool ok = false;
-    std::string text;
-    std::vector<std::string> boxes;
-};
-
 TEST_F(ScriptEquivalence, AssignmentsStoreWhatTheRewritingGives) {
     Sprites[1].X = 12;
     Sprites[2].HP = -4;
@@ -117,21 +133,8 @@ TEST_F(ScriptEquivalence, AssignmentsStoreWhatTheRewritingGives) {
         const std::string target = round % 7 == 0 ? "s" : "out";
         SCOPED_TRACE(target + " = " + expr);
 
-        // The rewriting, step by step as the language gives it.
-        Outcome plain;
-        {
-            TExecute e;
-            e.ProcArg = ScriptValue::FromInt(0);
-            Preset(e);
-            ScriptValue v;
-            try {
-                plain.ok = e.EvaluateExpression(expr, v);
-                plain.text = ToText(v);
-            } catch (const platform::EngineError& err) {
-                plain.raised = true;
-                plain.error = err.what();
-            }
-        }
+        ScriptValue v;
+        const Outcome plain = Rewrite(expr, v);
         // The statement, run twice so that what it keeps is used the second time.
         for (int pass = 0; pass < 2; ++pass) {
             Outcome run;
@@ -229,20 +232,8 @@ TEST_F(ScriptEquivalence, CommandArgumentsAndSpriteStoresGetWhatTheRewritingGive
         Sprites[1].X = 12;
         Sprites[2].HP = -4;
 
-        Outcome plain;
         ScriptValue value;
-        {
-            TExecute e;
-            e.ProcArg = ScriptValue::FromInt(0);
-            Preset(e);
-            try {
-                plain.ok = e.EvaluateExpression(expr, value);
-                plain.text = ToText(value);
-            } catch (const platform::EngineError& err) {
-                plain.raised = true;
-                plain.error = err.what();
-            }
-        }
+        const Outcome plain = Rewrite(expr, value);
 
         for (int pass = 0; pass < 2; ++pass) {
             Outcome run;
