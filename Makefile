@@ -8,7 +8,7 @@ RUN_PACKAGES := build-essential cmake pkg-config ccache \
 	libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libmpg123-dev zlib1g-dev \
 	fonts-wine sox lame libmp3lame0 python3
 # The suite: GoogleTest, a virtual display for the window tests, Tiled for the map kit.
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool x11-apps tiled
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool x11-apps x11-utils tiled
 # Benchmarks and long runs: Google Benchmark, the Lua reference, instruction counts.
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev lua5.4 valgrind heaptrack time
 # Fuzzing: clang with libFuzzer and the sanitizer runtimes.

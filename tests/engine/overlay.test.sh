@@ -14,13 +14,7 @@ cd "$work"
 SDL_AUDIODRIVER=dummy "$build/tolvek" "$build/main" >"$work/out.txt" 2>"$work/err.txt" &
 engine=$!
 
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name "Tolvek Engine" 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || { echo "no window"; cat "$work/err.txt"; exit 1; }
+wait_window "$work/err.txt" "$engine"
 sleep 1
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 

@@ -14,13 +14,7 @@ SDL_AUDIODRIVER=dummy "$build/tolvek" --dump-state "$work/state.json" --screensh
     "$build/main" >"$work/out.txt" 2>"$work/err.txt" &
 engine=$!
 
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --name "Tolvek Engine" 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || { echo "no window"; cat "$work/err.txt"; exit 1; }
+wait_window "$work/err.txt" "$engine"
 
 # The window is the engine's size: TileSize 16 gives 550 x 360.
 geometry=$(xdotool getwindowgeometry "$win")

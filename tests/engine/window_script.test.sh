@@ -20,13 +20,7 @@ start() {
     (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$build/tolvek" --scale 1 --dump-state state.json \
         --screenshot field.png "$game" >out.txt 2>err.txt) &
     engine=$!
-    win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --name "Tolvek Engine" 2>/dev/null | head -n 1 || true)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || { echo "no window"; cat "$dir/err.txt"; exit 1; }
+    wait_window "$dir/err.txt" "$engine"
     xdotool windowfocus --sync "$win" 2>/dev/null || true
 }
 
