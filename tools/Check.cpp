@@ -5,7 +5,10 @@
 
 #include "tools/Check.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <array>
 #include <cstdio>
@@ -47,12 +50,21 @@ constexpr int kSheetTable = 64, kAnimTable = 32, kMagicTable = 32, kSoundTable =
 constexpr int kMaxAnimatedCode = 1031;
 
 // A settings or script file of the game, read as the engine reads it: no FIFO, no
-// device, no more than a script's cap (such a file reads as empty here; the engine's
-// own reader reports it).
-std::string ReadAll(const std::string& path) {
-    std::string bytes, why;
-    if (!platform::TryReadGameFile(path, platform::kMaxScriptFileBytes, bytes, why)) return "";
+// device, no more than a script's cap. Such a file reads as empty here, and `why`
+// (when given) says what is wrong with it.
+std::string ReadAll(const std::string& path, std::string* why = nullptr) {
+    std::string bytes, problem;
+    if (!platform::TryReadGameFile(path, platform::kMaxScriptFileBytes, bytes, problem)) {
+        if (why) *why = problem;
+        return "";
+    }
     return bytes;
+}
+
+// What a file's problem (GameFile's words: "is a FIFO", "is larger than 4 MiB", or the
+// system's message) reads as in a finding.
+std::string Unreadable(const std::string& why) {
+    return why.rfind("is ", 0) == 0 ? "it " + why : "it cannot be read (" + why + ")";
 }
 
 std::string Lower(std::string s) {
@@ -361,7 +373,13 @@ private:
         for (const std::string& f : files) {
             const std::string shown = "scripts/" + f;
             std::vector<ScriptReference> refs;
-            for (Finding& x : CheckScriptText(shown, ReadAll((root / f).string()), ctx, &refs)) out_.push_back(std::move(x));
+            std::string why;
+            const std::string text = ReadAll((root / f).string(), &why);
+            if (!why.empty()) {
+                Error(shown, 0, Unreadable(why) + ": every piece run from it stops with an error");
+                continue;
+            }
+            for (Finding& x : CheckScriptText(shown, text, ctx, &refs)) out_.push_back(std::move(x));
             for (const ScriptReference& r : refs) CheckReference(shown, r);
         }
     }
@@ -447,13 +465,26 @@ private:
         std::string path;
         Locate("maps\\" + name, path);
         const std::string shown = Shown("maps\\" + name);
-        const std::string bytes = ReadAll(path);
-        if (bytes.size() < TMapBlock::Size) {
-            Error(shown, 0, std::to_string(bytes.size()) + " bytes; a map file holds 6080: loading it stops with an error");
+        // As the engine reads a map: its first 6080 bytes, whatever the file's size.
+        platform::GameFile file;
+        if (!file.Open(path, UINT64_MAX) && file.Why() != platform::kFileMissing) {
+            Error(shown, 0, Unreadable(file.Why()) + ": loading it stops with an error");
             return;
         }
-        if (bytes.size() > TMapBlock::Size)
-            Warning(shown, 0, std::to_string(bytes.size()) + " bytes; only the first 6080 are read");
+        std::string bytes(TMapBlock::Size, '\0');
+        size_t got = 0;
+        while (file.IsOpen() && got < bytes.size()) {
+            const ssize_t n = ::read(file.Descriptor(), bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got < TMapBlock::Size) {
+            Error(shown, 0, std::to_string(got) + " bytes; a map file holds 6080: loading it stops with an error");
+            return;
+        }
+        if (file.Size() > TMapBlock::Size)
+            Warning(shown, 0, std::to_string(file.Size()) + " bytes; only the first 6080 are read");
         TMapBlock m;
         std::copy(bytes.begin(), bytes.begin() + TMapBlock::Size, m.Bytes.begin());
         CheckTiles(shown, m);

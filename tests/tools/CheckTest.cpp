@@ -182,6 +182,16 @@ TEST(Check, EachFolderMistakeIsReportedOnce) {
         {"map-short",
          [](const std::string& d) { WriteFile(d + "/maps/map.txt", ReadFile(d + "/maps/map.txt").substr(0, 6000)); },
          at("maps/map.txt: error:"), "6000 bytes"},
+        // Past the script cap a map is still read as the engine reads it, its first 6080
+        // bytes; a script that large is refused, and said so.
+        {"map-long",
+         [](const std::string& d) {
+             WriteFile(d + "/maps/east.txt", ReadFile(d + "/maps/east.txt") + std::string(5 << 20, 'x'));
+         },
+         at("maps/east.txt: warning:"), "5248960 bytes; only the first 6080 are read"},
+        {"script-huge",
+         [](const std::string& d) { WriteFile(d + "/scripts/main.txt", std::string(5 << 20, '#')); },
+         at("scripts/main.txt: error:"), "it is larger than"},
         {"map-tile-code",
          [](const std::string& d) { EditMap(d + "/maps/map.txt", [](TMapBlock& b) { b.SetLayer(2, 3, 4, 998); }); },
          at("maps/map.txt: error:"), "layer 2: tile code 998 (column 3, row 4) names no picture"},
