@@ -112,9 +112,15 @@ TEST_F(AudioLayer, WithoutTheLoopFlagAStreamEndsAndIsKept) {
 
 TEST_F(AudioLayer, PlayAfterStopResumesAndFlushRestarts) {
     REQUIRE_MP3_ENCODER();
-    // One second at 440 Hz, then one at 1200 Hz.
-    const HSTREAM stream = Play(Mp3("halves.mp3", 440, 2.0, kRate, 2, 1200));
-    out_->Listen(1.1);   // well into the second half
+    // Ten seconds at 440 Hz, then ten at 1200 Hz. The disk driver plays many times
+    // faster than real time, so a busy moment between two calls here lets seconds of
+    // the stream go by: the second half is long enough that a resumed stream is still
+    // in it (not looped back to the start) while it is heard.
+    const HSTREAM stream = Play(Mp3("halves.mp3", 440, 20.0, kRate, 2, 1200));
+    // Into the second half: until it is heard, then a little more.
+    for (int i = 0; i < 150 && ToneAmplitude(out_->Listen(0.1), 0, 1200) < 0.8 * kToneAmplitude; ++i) {
+    }
+    out_->Listen(0.1);
     BASS_ChannelStop(stream);
     ASSERT_TRUE(BASS_StreamPlay(stream, 0, BASS_MUSIC_LOOP_FLAG));
     auto heard = out_->Listen(0.2);
