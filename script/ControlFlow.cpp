@@ -11,12 +11,7 @@
 #include "script/untExecute.h"
 
 // A loop pass counts as a statement: an empty loop body still lets the player quit.
-#ifdef TOLVEK_FUZZ_BUDGET
-void ChargeStatementBudget();   // script/Statements.cpp: fuzz builds spend it per loop pass
-#define CHARGE_LOOP_PASS() (ChargeStatementBudget(), platform::BetweenStatements())
-#else
 #define CHARGE_LOOP_PASS() platform::BetweenStatements()
-#endif
 
 namespace {
 

@@ -9,16 +9,6 @@
 #include "script/ScriptObserver.h"
 #include "script/untExecute.h"
 
-#ifdef TOLVEK_FUZZ_BUDGET
-// Fuzz builds only: a fuzzed script may loop for ever by the language's rules, so each
-// statement and loop pass spends one unit; the harness sets the budget (negative: none).
-long long FuzzStatementBudget = -1;
-void ChargeStatementBudget() {
-    if (FuzzStatementBudget == 0) throw platform::EngineError("Statement budget exhausted");
-    if (FuzzStatementBudget > 0) --FuzzStatementBudget;
-}
-#endif
-
 // ==== Compiled lines =====================================================================
 
 CompiledStatement::CompiledStatement() = default;
@@ -140,9 +130,6 @@ bool TExecute::ExecuteStatement(const std::string& line, int32_t& index) {
 
 bool TExecute::Exec(CompiledStatement& st, int32_t& index) {
     using Kind = CompiledStatement::Kind;
-#ifdef TOLVEK_FUZZ_BUDGET
-    ChargeStatementBudget();
-#endif
     platform::BetweenStatements();   // the player can quit out of any script
     switch (st.kind) {
     case Kind::Empty: return false;      // as an assignment of nothing to nothing: no effect
