@@ -24,7 +24,7 @@ BUILD ?= build
 # draw with SDL's software renderer: LeakSanitizer's check at exit can crash ("Tracer caught
 # signal 11") while the worker threads of a software GL driver (Xvfb's) are still alive.
 SAN_BUILD ?= build-asan
-SAN_ENV := SDL_RENDER_DRIVER=software ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=0 \
+SAN_ENV := SDL_RENDER_DRIVER=software ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
 JOBS  ?= $(shell nproc)

@@ -7,10 +7,8 @@
 
 #include "platform/Errors.h"
 #include "platform/Log.h"
+#include "platform/Quit.h"
 #include "platform/Random.h"
-
-// script/Statements.cpp in builds with TOLVEK_FUZZ_BUDGET: the statements left.
-extern long long FuzzStatementBudget;
 
 namespace {
 
@@ -59,7 +57,7 @@ FuzzWorld::FuzzWorld() {
     platform::SetCurrent(Backend.get());
     ResetWorld();
     platform::SeedRandom(1);
-    FuzzStatementBudget = kFuzzStatementBudget;
+    platform::SetStatementBudget(kFuzzStatementBudget);
     Form = std::make_unique<TForm1>(*Backend);
     Form1 = Form.get();
     TileSize = kTile;
@@ -95,7 +93,7 @@ FuzzWorld::~FuzzWorld() {
     Form1 = nullptr;
     platform::SetCurrent(nullptr);
     ResetWorld();
-    FuzzStatementBudget = -1;
+    platform::SetStatementBudget(-1);
     // What a run kept for later runs (log keys, rasterised texts) goes with it. A run
     // that leaves more allocations than it frees makes libFuzzer repeat it under a
     // leak check, a heap scan that made the map loader run a few inputs a second.

@@ -30,6 +30,14 @@ inline int StatementsUntilPoll = kStatementsPerPoll;
 // end's PollDuringScript.
 void PollBetweenStatements();
 
+// A cap on the statements (and loop passes) scripts may run from now on, for the fuzz
+// targets, whose inputs may loop for ever by the language's rules: past it every
+// further statement raises EngineError("Statement budget exhausted"). Negative: no cap,
+// as the program starts, so a game is never cut short. The cap is checked at the looks
+// at the system, which come sooner while it is near: the count per statement stays the
+// only cost.
+void SetStatementBudget(long long statements);
+
 // Called by the interpreter at every statement and loop pass.
 inline void BetweenStatements() {
     if (--StatementsUntilPoll <= 0) PollBetweenStatements();

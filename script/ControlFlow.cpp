@@ -5,18 +5,14 @@
 // line: the block's lines then run once as ordinary lines.
 
 #include <cstdlib>
+#include <exception>
 
 #include "platform/Errors.h"
 #include "platform/Quit.h"
 #include "script/untExecute.h"
 
 // A loop pass counts as a statement: an empty loop body still lets the player quit.
-#ifdef TOLVEK_FUZZ_BUDGET
-void ChargeStatementBudget();   // script/Statements.cpp: fuzz builds spend it per loop pass
-#define CHARGE_LOOP_PASS() (ChargeStatementBudget(), platform::BetweenStatements())
-#else
 #define CHARGE_LOOP_PASS() platform::BetweenStatements()
-#endif
 
 namespace {
 
@@ -119,9 +115,20 @@ bool TExecute::ExecuteIf(const std::string& text, int32_t& index) {
     return RunIf(*plan, index);
 }
 
+// A condition evaluated on a line of its own (an elseif, an until) notes that line when
+// it raises.
+bool TExecute::RunPlanAt(const CondPlan& plan, bool& result, int32_t index) {
+    try {
+        return RunPlan(plan, result);
+    } catch (const std::exception&) {
+        NoteErrorLine(index);
+        throw;
+    }
+}
+
 bool TExecute::RunIf(const CondPlan& plan, int32_t& index) {
     bool condition = false;   // a condition that makes no comparison counts as false
-    if (!RunPlan(plan, condition)) return false;
+    if (!RunPlanAt(plan, condition, index)) return false;
 
     if (condition) {
         // The then-part runs up to "endif", "else" or "elseif (" of its own level.
@@ -256,7 +263,7 @@ bool TExecute::RunRepeat(int32_t& index) {
             ++k;
         }
         bool condition = false;
-        const bool ok = RunPlan(CondOf(LineAt(k)), condition);
+        const bool ok = RunPlanAt(CondOf(LineAt(k)), condition, k);
         // An until that cannot be evaluated ends the loop on its line.
         if (!ok || condition) {
             index = k;

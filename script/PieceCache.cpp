@@ -66,9 +66,8 @@ std::shared_ptr<const PieceBlocks> KeptBlocks(std::string_view pieceName, std::s
 }
 
 std::shared_ptr<const PieceBlocks> KeepBlocks(std::string_view pieceName, std::string_view content,
-                                              std::vector<std::shared_ptr<CompiledPiece>> pieces) {
-    auto blocks = std::make_shared<PieceBlocks>();
-    blocks->pieces = std::move(pieces);
+                                              PieceBlocks found) {
+    auto blocks = std::make_shared<PieceBlocks>(std::move(found));
     PieceCache& c = Cache();
     FileKey(c, pieceName, content);
     MakeRoom(c, c.key.size());

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -109,8 +110,8 @@ std::string_view NextLine(std::string_view content, size_t& pos) {
 bool Holds(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
 
 // The blocks of the piece whose header is `header` in a file's content, in order.
-std::vector<std::shared_ptr<CompiledPiece>> FindBlocks(std::string_view content, const std::string& header) {
-    std::vector<std::shared_ptr<CompiledPiece>> blocks;
+PieceBlocks FindBlocks(std::string_view content, const std::string& header) {
+    PieceBlocks blocks;
     std::vector<std::string_view> lines;   // from the header line on
     std::vector<size_t> starts;            // where each of them starts in the content
     // Every line holding the header, in order: the search goes on from the next line.
@@ -139,14 +140,52 @@ std::vector<std::shared_ptr<CompiledPiece>> FindBlocks(std::string_view content,
         const std::string_view last = lines[static_cast<size_t>(end)];
         const std::string_view pieceText =
             content.substr(first, static_cast<size_t>(last.data() - content.data()) + last.size() - first);
-        blocks.push_back(CompiledPieceFor(pieceText, pieceLines));
+        blocks.pieces.push_back(CompiledPieceFor(pieceText, pieceLines));
+        blocks.offsets.push_back(first);
     }
     return blocks;
 }
 
+// The 1-based number of the line starting at `offset` of a content, its lines split as
+// SplitScriptLines splits them.
+size_t LineNumberAt(std::string_view content, size_t offset) {
+    size_t line = 1;
+    for (size_t i = 0; i < offset && i < content.size(); ++i) {
+        if (content[i] == '\n') ++line;
+        else if (content[i] == '\r' && (i + 1 >= content.size() || content[i + 1] != '\n')) ++line;
+    }
+    return line;
+}
+
+// The error a run already named the place of, while the runs it leaves are still
+// unwinding: each of them sees the same exception, and only the innermost names it.
+std::exception_ptr& PlacedError() {
+    static std::exception_ptr error;
+    return error;
+}
+
+// Writes where the error that is leaving `ex` was raised, once per error: the file as
+// the game names it, the piece, the line of the file and its text. The error box shows
+// what went wrong; this line tells a game's author where.
+void ReportErrorPlace(const TExecute& ex, const CompiledPiece& piece, std::string_view content, size_t offset,
+                      const std::string& shownName, const std::string& pieceName) {
+    std::exception_ptr error = std::current_exception();
+    const bool named = error == PlacedError();
+    // The outermost run lets go of the error; an inner one keeps it for the runs around it.
+    PlacedError() = NestedRuns() > 1 ? std::move(error) : nullptr;
+    const int32_t at = ex.ErrorLine();
+    if (named || at < 0 || static_cast<size_t>(at) >= piece.lines.size()) return;
+    const size_t line = LineNumberAt(content, offset) + static_cast<size_t>(at);
+    const std::string text = TrimLine(piece.lines[static_cast<size_t>(at)]);
+    std::fprintf(stderr, "tolvek: script error in %s, piece %s, line %zu: %s\n", shownName.c_str(), pieceName.c_str(),
+                 line, text.c_str());
+    std::fflush(stderr);
+}
+
 } // namespace
 
-void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument) {
+void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument,
+                      const std::string& shownName) {
     // Capped before anything is loaded: a script is never larger than a few MiB.
     const std::string content = platform::ReadGameFile(path, "file", platform::kMaxScriptFileBytes);
     // No line holds a line break: such a name finds nothing.
@@ -155,12 +194,18 @@ void RunPieceFromPath(const std::string& path, const std::string& pieceName, con
     // this piece name is not searched again.
     std::shared_ptr<const PieceBlocks> blocks = KeptBlocks(pieceName, content);
     if (!blocks) blocks = KeepBlocks(pieceName, content, FindBlocks(content, pieceName + "()"));
-    for (const std::shared_ptr<CompiledPiece>& piece : blocks->pieces) {
+    for (size_t b = 0; b < blocks->pieces.size(); ++b) {
+        const std::shared_ptr<CompiledPiece>& piece = blocks->pieces[b];
         WritePieceTrace(piece->lines);
         NestedRun nesting;
         TExecute ex;
         ex.ProcArg = argument;
-        ex.Run(piece);
+        try {
+            ex.Run(piece);
+        } catch (const std::exception&) {
+            ReportErrorPlace(ex, *piece, content, blocks->offsets[b], shownName.empty() ? path : shownName, pieceName);
+            throw;
+        }
     }
 }
 
@@ -169,7 +214,10 @@ void TForm1::RunPiece(const std::string& fileName, const std::string& pieceName,
     // A name that leaves the game folder is refused as missing (and logged).
     const std::string path = platform::ResolveGamePath(DataDir, "scripts\\" + fileName);
     if (path.empty() || !platform::FileExists(path)) return;   // a missing file runs nothing and says nothing
-    RunPieceFromPath(path, pieceName, argument);
+    std::string shown = "scripts/" + fileName;   // as the game names it, with "/"
+    for (char& c : shown)
+        if (c == '\\') c = '/';
+    RunPieceFromPath(path, pieceName, argument, shown);
 }
 
 void TForm1::RunEvent(const std::string& fileName, const std::string& pieceName) {

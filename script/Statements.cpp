@@ -1,6 +1,7 @@
 // The interpreter core: the block runner, the statement dispatcher and the assignment.
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/World.h"
 #include "platform/Errors.h"
@@ -8,16 +9,6 @@
 #include "platform/Text.h"
 #include "script/ScriptObserver.h"
 #include "script/untExecute.h"
-
-#ifdef TOLVEK_FUZZ_BUDGET
-// Fuzz builds only: a fuzzed script may loop for ever by the language's rules, so each
-// statement and loop pass spends one unit; the harness sets the budget (negative: none).
-long long FuzzStatementBudget = -1;
-void ChargeStatementBudget() {
-    if (FuzzStatementBudget == 0) throw platform::EngineError("Statement budget exhausted");
-    if (FuzzStatementBudget > 0) --FuzzStatementBudget;
-}
-#endif
 
 // ==== Compiled lines =====================================================================
 
@@ -103,6 +94,7 @@ bool TExecute::Run(const std::vector<std::string>& piece) {
 
 bool TExecute::Run(std::shared_ptr<CompiledPiece> piece) {
     Variables.Clear();
+    errorLine_ = -1;
     piece_ = std::move(piece);
     const std::vector<std::string>& lines = piece_->lines;
     auto isBegin = [](const std::string& line) {
@@ -138,22 +130,27 @@ bool TExecute::ExecuteStatement(const std::string& line, int32_t& index) {
     return Exec(st, index);
 }
 
+// An error leaving a statement notes the statement's line on its way out (the handler
+// costs nothing while no error is thrown); the innermost statement notes it first.
 bool TExecute::Exec(CompiledStatement& st, int32_t& index) {
     using Kind = CompiledStatement::Kind;
-#ifdef TOLVEK_FUZZ_BUDGET
-    ChargeStatementBudget();
-#endif
-    platform::BetweenStatements();   // the player can quit out of any script
-    switch (st.kind) {
-    case Kind::Empty: return false;      // as an assignment of nothing to nothing: no effect
-    case Kind::Comment: return true;     // "#" as the first character
-    case Kind::Call: return RunCommand(st);
-    case Kind::For: return RunFor(st, index);
-    case Kind::If: return RunIf(CondOf(st), index);
-    case Kind::Opps: return true;
-    case Kind::While: return RunWhile(CondOf(st), index);
-    case Kind::Repeat: return RunRepeat(index);
-    case Kind::Assign: return RunAssign(st);
+    const int32_t at = index;
+    try {
+        platform::BetweenStatements();   // the player can quit out of any script
+        switch (st.kind) {
+        case Kind::Empty: return false;      // as an assignment of nothing to nothing: no effect
+        case Kind::Comment: return true;     // "#" as the first character
+        case Kind::Call: return RunCommand(st);
+        case Kind::For: return RunFor(st, index);
+        case Kind::If: return RunIf(CondOf(st), index);
+        case Kind::Opps: return true;
+        case Kind::While: return RunWhile(CondOf(st), index);
+        case Kind::Repeat: return RunRepeat(index);
+        case Kind::Assign: return RunAssign(st);
+        }
+    } catch (const std::exception&) {
+        NoteErrorLine(at);
+        throw;
     }
     return false;
 }

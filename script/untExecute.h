@@ -54,6 +54,10 @@ public:
     bool Run(std::shared_ptr<CompiledPiece> piece);
     // One trimmed line at the caller's index (in and out, see the protocol above).
     bool ExecuteStatement(const std::string& line, int32_t& index);
+    // Where an error left the last run: the index in Lines of the innermost statement it
+    // left (an elseif or until line when its own condition raised), or -1 when the run
+    // ended without one or the error came from outside any statement.
+    int32_t ErrorLine() const { return errorLine_; }
 
     // ---- Control flow -----------------------------------------------------------------
     bool ExecuteFor(const std::string& line, int32_t& index);
@@ -166,6 +170,11 @@ private:
     bool RunWhile(const CondPlan& plan, int32_t& index);
     bool RunRepeat(int32_t& index);
     const CondPlan& CondOf(CompiledStatement& st);
+    // Called on the way out of an error: the innermost line noted is the one kept.
+    void NoteErrorLine(int32_t index) {
+        if (errorLine_ < 0) errorLine_ = index;
+    }
+    bool RunPlanAt(const CondPlan& plan, bool& result, int32_t index);
     void StoreLoopVariable(const ForForm& form, int32_t value);
 
     // Expressions
@@ -205,6 +214,7 @@ private:
 
     std::shared_ptr<CompiledPiece> piece_;   // never null
     int depth_ = 0;
+    int32_t errorLine_ = -1;
     // Operand views of the flat evaluations in progress, one list per nesting level.
     std::vector<std::vector<OperandView>> viewPool_;
 };

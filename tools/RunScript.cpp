@@ -278,7 +278,9 @@ int RunScriptCommand(int argc, char** argv) {
                 backend.SetBoxOutput(stdout);
             }
             if (!o.Quiet) SetScriptObserver(&printer);
-            RunPieceFromPath(path.string(), o.Piece, ScriptValue::FromInt(0));
+            // An error's place names the file as the game would, or as it was given.
+            const std::string shown = inGame ? "scripts/" + path.filename().string() : o.File;
+            RunPieceFromPath(path.string(), o.Piece, ScriptValue::FromInt(0), shown);
         } catch (const platform::ScriptInterrupted&) {
             // SIGINT or SIGTERM: the run ends quietly with the signal's exit code.
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "platform/Errors.h"
 #include "platform/Quit.h"
 #include "script/ScriptFixture.h"
 
@@ -75,6 +76,35 @@ TEST_F(ScriptInterrupt, LongRunsAreNeverCutShort) {
     EXPECT_GE(counting->polls, 2 * 20000 / platform::kStatementsPerPoll);
     EXPECT_LE(counting->polls, 2 * 20000 / platform::kStatementsPerPoll + 2);
     EXPECT_EQ(closes, 0);
+}
+
+// The fuzz targets' statement budget: exactly that many statements and loop passes run,
+// whichever look at the system the budget ends near, and every later one raises until
+// the budget is lifted. Looks at the system go on meanwhile.
+TEST_F(ScriptInterrupt, StatementBudgetEndsTheRunAtItsLastStatement) {
+    struct Lift {
+        ~Lift() { platform::SetStatementBudget(-1); }
+    } lift;
+    // "n = 0" and the while line, then a pass and the body per round: the statement past
+    // the budget is a pass when the budget is even, the body when it is odd.
+    for (long long budget : {2LL, 3LL, 4095LL, 4096LL, 4097LL, 8192LL, 10001LL}) {
+        SCOPED_TRACE(budget);
+        FreshBackend();
+        platform::SetStatementBudget(budget);
+        try {
+            RunLines({"n = 0", "while (n <> 100000)", "n = n + 1", "wend"});
+            ADD_FAILURE() << "ran past the budget";
+        } catch (const platform::EngineError& e) {
+            EXPECT_STREQ(e.what(), "Statement budget exhausted");
+        }
+        EXPECT_EQ(Var("n"), std::to_string((budget - 2) / 2));
+        EXPECT_EQ(counting->polls, static_cast<int>(budget / platform::kStatementsPerPoll));
+        EXPECT_THROW(RunLines({"x = 1"}), platform::EngineError);
+        EXPECT_THROW(RunLines({"x = 1"}), platform::EngineError);
+    }
+    platform::SetStatementBudget(-1);
+    ASSERT_TRUE(RunLines({"n = 0", "while (n <> 20000)", "n = n + 1", "wend"}));
+    EXPECT_EQ(Var("n"), "20000");
 }
 
 } // namespace

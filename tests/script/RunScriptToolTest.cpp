@@ -41,6 +41,23 @@ TEST(ScriptRunScriptTool, PrintsBoxesAndTheErrorThatEndsTheRun) {
     EXPECT_EQ(testsupport::ReadFile(dir + "/piece.txt"), "begin_script\ncall msgbox(\"bye\", \"T\")\nend_script\n");
 }
 
+// The error that ends the run is named on standard error with its place, once; standard
+// output holds the same lines as without it. A game's script is named as the game names it.
+TEST(ScriptRunScriptTool, NamesThePlaceOfTheError) {
+    const std::string dir = testsupport::FreshDir("run-script-error-place");
+    const std::string script = "onEnter()\nbegin_script\nfor (i, 1, 2, 1)\n  call debugmsg(i)\n"
+                               "  if (i == 2)\n    x = spx[]\n  endif\nnext\nend_script\n";
+    testsupport::WriteFile(dir + "/t.txt", script);
+    testsupport::WriteFile(dir + "/game/Scripts/main.txt", "\n" + script);
+    auto r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " t.txt");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "{\"event\": \"debugmsg\", \"text\": \"1\"}\n{\"event\": \"debugmsg\", \"text\": \"2\"}\n"
+                     "{\"box\": \"error\", \"title\": \"Tolvek\", \"text\": \"'' is not a valid integer value\"}\n");
+    EXPECT_EQ(r.Err, "tolvek: script error in t.txt, piece onEnter, line 6: x = spx[]\n");
+    r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " --quiet game/Scripts/main.txt");
+    EXPECT_EQ(r.Err, "tolvek: script error in scripts/main.txt, piece onEnter, line 7: x = spx[]\n");
+}
+
 // A script in a game's scripts folder runs with the game's data folder, so load_map
 // finds the maps beside it.
 TEST(ScriptRunScriptTool, AGamesScriptUsesItsDataFolder) {
@@ -99,7 +116,8 @@ TEST(ScriptRunScriptTool, OutputAndExitCodes) {
         // The generator and the date follow --seed and --date; the same seed repeats.
         {"--seed 7 --date 2024-02-29 all.txt onExit", 0, "", ""},
         {"all.txt onLoop", 1,
-         "{\"box\": \"error\", \"title\": \"Tolvek\", \"text\": \"'' is not a valid integer value\"}\n", ""},
+         "{\"box\": \"error\", \"title\": \"Tolvek\", \"text\": \"'' is not a valid integer value\"}\n",
+         "tolvek: script error in all.txt, piece onLoop, line 20: x = spx[]\n"},   // the error's place
         {"all.txt onDie", 1, "", "does not run to its end_script"},
         {"all.txt onTalk", 2, "", "its pieces: onEnter, onExit, onLoop, onDie"},
         {"--date 2023-02-29 all.txt", 2, "", "--date"},
