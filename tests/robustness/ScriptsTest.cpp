@@ -92,7 +92,9 @@ TEST_F(Scripts, ExpressionTable) {
         bool ok = false;
         EXPECT_NO_THROW(ok = ex->EvaluateExpression(c.text, v)) << c.what;
         EXPECT_EQ(ok, c.ok) << c.what;
-        if (c.ok && ok) EXPECT_EQ(ToText(v), c.value) << c.what;
+        if (c.ok && ok) {
+            EXPECT_EQ(ToText(v), c.value) << c.what;
+        }
     }
 }
 

@@ -130,8 +130,11 @@ TEST(ScriptRunScriptTool, OutputAndExitCodes) {
         const auto r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " " + c.Args);
         EXPECT_EQ(r.ExitCode, c.Exit);
         if (c.Args.find("onExit") == std::string::npos) EXPECT_EQ(r.Out, c.Out);
-        if (c.Err.empty()) EXPECT_EQ(r.Err, "");
-        else EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+        if (c.Err.empty()) {
+            EXPECT_EQ(r.Err, "");
+        } else {
+            EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+        }
     }
     // Seeds and dates: the same arguments repeat, another seed draws otherwise.
     auto draw = [&](const std::string& args) {
