@@ -1,5 +1,7 @@
 // The animation tick and the wandering tick.
 
+#include <regex>
+
 #include "engine/EngineFixture.h"
 
 class Timers : public EngineFixture {};
@@ -64,4 +66,38 @@ TEST_F(Timers, LateTimersFireOnceAndNeverReenter) {
     EXPECT_EQ(ticks, 1); // once, and not again from the nested loop
     backend->RunFrames(1);
     EXPECT_EQ(ticks, 1);
+}
+
+// The animation tick of a whole game run headless, by image.txt's AnimDelay: ordinary
+// values tick every AnimDelay ms, 0 and 1 at every frame, and a negative value (which
+// becomes an interval above the largest) never in a run. The window runs the same
+// timer queue (tests/platform/TimerQueueTest.cpp) on its own clock.
+TEST(AnimDelay, TicksOfAWholeGameRun) {
+    using namespace testsupport;
+    const std::string game = FreshDir("anim-delay") + "/game";
+    const RunResult made = testsupport::Run(Quote(ToolBinary()) + " new-game " + Quote(game));
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string ini = ReadFile(game + "/image.txt");
+    struct Case {
+        const char* animDelay;
+        int ticks;   // in 90 frames, 1.5 s
+    };
+    for (const Case c : {Case{"500", 3}, Case{"250", 6}, Case{"1", 90}, Case{"0", 90}, Case{"2147483647", 0},
+                         Case{"-500", 0}, Case{"-1", 0}, Case{"-2147483648", 0}}) {
+        SCOPED_TRACE(std::string("AnimDelay=") + c.animDelay);
+        // Anim large enough that AnimFrame counts the ticks.
+        std::string changed = std::regex_replace(ini, std::regex("\nAnimDelay=[0-9]+\n"),
+                                                 std::string("\nAnimDelay=") + c.animDelay + "\n");
+        changed = std::regex_replace(changed, std::regex("\nAnim=[0-9]+\n"), "\nAnim=1000000\n");
+        ASSERT_NE(changed.find(std::string("AnimDelay=") + c.animDelay), std::string::npos);
+        WriteFile(game + "/image.txt", changed);
+        const RunResult r = testsupport::Run(Quote(EngineBinary()) + " --headless --frames 90 --dump-state - " + Quote(game));
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.Out, m, std::regex("\"AnimFrame\": (-?[0-9]+)"))) << r.Out;
+        EXPECT_EQ(std::stoi(m[1].str()), c.ticks);
+        // The caption shows the frame rate from the first tick on.
+        const bool ticked = r.Out.find("\"Caption\": \"Tolvek Engine v1.0 - ") != std::string::npos;
+        EXPECT_EQ(ticked, c.ticks > 0);
+    }
 }
