@@ -1,6 +1,6 @@
 // The animation tick and the wandering tick.
 
-#include <regex>
+#include <cstdint>
 
 #include "engine/EngineFixture.h"
 
@@ -78,6 +78,19 @@ TEST(AnimDelay, TicksOfAWholeGameRun) {
     const RunResult made = testsupport::Run(Quote(ToolBinary()) + " new-game " + Quote(game));
     ASSERT_EQ(made.ExitCode, 0) << made.Err;
     const std::string ini = ReadFile(game + "/image.txt");
+    // The value of `key` in the state line, a number.
+    const auto number = [](const std::string& out, const std::string& key) {
+        const size_t at = out.find("\"" + key + "\": ");
+        return at == std::string::npos ? INT64_MIN : std::stoll(out.substr(at + key.size() + 4));
+    };
+    // image.txt with the line starting `key=` set to `value`.
+    const auto setKey = [](std::string text, const std::string& key, const std::string& value) {
+        const size_t at = text.find("\n" + key + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at == std::string::npos) return text;
+        const size_t end = text.find('\n', at + 1);
+        return text.replace(at + 1, end - at - 1, key + "=" + value);
+    };
     struct Case {
         const char* animDelay;
         int ticks;   // in 90 frames, 1.5 s
@@ -86,16 +99,12 @@ TEST(AnimDelay, TicksOfAWholeGameRun) {
                          Case{"-500", 0}, Case{"-1", 0}, Case{"-2147483648", 0}}) {
         SCOPED_TRACE(std::string("AnimDelay=") + c.animDelay);
         // Anim large enough that AnimFrame counts the ticks.
-        std::string changed = std::regex_replace(ini, std::regex("\nAnimDelay=[0-9]+\n"),
-                                                 std::string("\nAnimDelay=") + c.animDelay + "\n");
-        changed = std::regex_replace(changed, std::regex("\nAnim=[0-9]+\n"), "\nAnim=1000000\n");
-        ASSERT_NE(changed.find(std::string("AnimDelay=") + c.animDelay), std::string::npos);
-        WriteFile(game + "/image.txt", changed);
-        const RunResult r = testsupport::Run(Quote(EngineBinary()) + " --headless --frames 90 --dump-state - " + Quote(game));
+        WriteFile(game + "/image.txt", setKey(setKey(ini, "AnimDelay", c.animDelay), "Anim", "1000000"));
+        const RunResult r =
+            testsupport::Run(Quote(EngineBinary()) + " --headless --frames 90 --dump-state - " + Quote(game));
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(r.Out, m, std::regex("\"AnimFrame\": (-?[0-9]+)"))) << r.Out;
-        EXPECT_EQ(std::stoi(m[1].str()), c.ticks);
+        EXPECT_EQ(number(r.Out, "Anim"), 1000000) << r.Out;
+        EXPECT_EQ(number(r.Out, "AnimFrame"), c.ticks) << r.Out;
         // The caption shows the frame rate from the first tick on.
         const bool ticked = r.Out.find("\"Caption\": \"Tolvek Engine v1.0 - ") != std::string::npos;
         EXPECT_EQ(ticked, c.ticks > 0);
