@@ -37,6 +37,9 @@ public:
     platform::Timer DXTimer1;           // the frame timer
     platform::Timer Timer1;             // the animation tick
     platform::Timer Timer2;             // wandering and regeneration
+    // The input states as InputStep last updated them; kept while the player steps,
+    // when they are not updated, so the buttons act on them.
+    platform::InputStates LastInput;
     std::string Caption = "Tolvek Engine v1.0";
     std::string Label1 = "Label1", Label2 = "Label2", Label3 = "Label3";
     void SetCaption(const std::string& text);

@@ -90,7 +90,8 @@ bool TForm1::FormCreate() {
         // 7. Window and drawing area follow the tile size.
         Platform.OpenWindow(F + 230, F + 40, F);
         sized = true;
-        // 8. The animation tick.
+        // 8. The animation tick. A negative AnimDelay becomes an interval above the
+        // largest the loop runs; the timer queue takes it as the largest (TimerQueue.h).
         Timer1.Interval = static_cast<uint32_t>(ini.ReadInteger("Info", "AnimDelay", 500));
         // 9. The spell table.
         LoopMagic();

@@ -14,7 +14,7 @@ constexpr const char* kHello = "Hello World!";
 } // namespace
 
 void TForm1::InputStep() {
-    static platform::InputStates states;  // the last update; kept while the player steps
+    platform::InputStates& states = LastInput;  // not updated while the player steps
     Sprite& p = Sprites[1];
     const int T = TileSize;
     const int F = T * 20;

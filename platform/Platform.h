@@ -23,7 +23,8 @@ enum InputIndex { isUp = 0, isDown = 1, isLeft = 2, isRight = 3, isButton1 = 4 }
 using InputStates = std::bitset<36>;
 inline int ButtonIndex(int n) { return isButton1 + n - 1; } // n = 1 .. 32
 
-// A timer of the message loop. Window timers fire once when due, however late; the
+// A timer of the message loop. Window timers are scheduled by platform/TimerQueue.h
+// (late ones fire once; 0 and negative intervals are brought into range there); the
 // frame timer fires at every idle moment while the window is active.
 struct Timer {
     uint32_t Interval = 1000;   // milliseconds (window timers)

@@ -128,10 +128,7 @@ void HeadlessBackend::Sleep(int ms) {
 
 int HeadlessBackend::ShowCursor(bool show) { return show ? ++cursor_ : --cursor_; }
 
-void HeadlessBackend::AddTimer(Timer* timer) {
-    timer->NextDue = clock_ + timer->Interval;
-    timers_.push_back(timer);
-}
+void HeadlessBackend::AddTimer(Timer* timer) { timers_.Add(timer, clock_); }
 
 void HeadlessBackend::SetFrameTimer(Timer* frameTimer) { frameTimer_ = frameTimer; }
 
@@ -139,16 +136,8 @@ int HeadlessBackend::FrameRate() { return frameRate_; }
 
 void HeadlessBackend::AdvanceTo(uint64_t ms) {
     clock_ = std::max(clock_, ms);
-    for (Timer* t : timers_) {
-        if (closed_) return;
-        if (!t->Enabled || t->NextDue > clock_) continue;
-        // A late timer fires once, however many intervals it missed.
-        t->NextDue = clock_ + std::max<uint32_t>(t->Interval, 1);
-        if (t->Busy) continue;
-        t->Busy = true;
-        Dispatch(t->OnTimer);
-        t->Busy = false;
-    }
+    timers_.FireDue(
+        clock_, [this](const std::function<void()>& handler) { Dispatch(handler); }, [this] { return closed_; });
 }
 
 void HeadlessBackend::RunFrames(int count) {

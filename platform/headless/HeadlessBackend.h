@@ -3,8 +3,8 @@
 // every modal box written to standard output as one JSON line and answered at once.
 //
 // Time: start-up happens at 0 ms; frame k (from 1) at floor(k*1000/60) ms; before
-// frame k each window timer that has become due fires once (in the order they were
-// added); Sleep moves the clock on. The time of day is Options::Seed plus the clock.
+// frame k the window timers that have become due fire by the rules of TimerQueue;
+// Sleep moves the clock on. The time of day is Options::Seed plus the clock.
 
 #include <cstdio>
 #include <map>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/TimerQueue.h"
 
 namespace platform {
 
@@ -66,7 +67,7 @@ private:
     std::FILE* boxOut_ = stdout;
     bool boxLog_ = true;
     std::vector<ShownBox> boxes_;
-    std::vector<Timer*> timers_;
+    TimerQueue timers_;
     Timer* frameTimer_ = nullptr;
     std::map<int, InputStates> inputByFrame_;
     InputStates fixedInput_;

@@ -279,7 +279,7 @@ void SdlBackend::MessageBox(BoxKind kind, const std::string& title, const std::s
         }
         if (done) break;
         // Ticks go on while the box is open; a frame runs only when its handler is idle.
-        for (Timer* t : timers_) FireTimer(t);
+        FireDueTimers();
         if (frameTimer_ && frameTimer_->Enabled && !frameTimer_->Busy && active_) {
             RunDueFrames(10);
         } else {
@@ -370,29 +370,29 @@ int SdlBackend::ShowCursor(bool show) {
     return cursor_;
 }
 
-void SdlBackend::AddTimer(Timer* timer) {
-    timer->NextDue = SDL_GetTicks() + timer->Interval;
-    timers_.push_back(timer);
-}
+// Window timers run on a 64-bit tick count: no due time wraps, however long the run.
+void SdlBackend::AddTimer(Timer* timer) { timers_.Add(timer, SDL_GetTicks64()); }
 
 void SdlBackend::SetFrameTimer(Timer* frameTimer) { frameTimer_ = frameTimer; }
 
 int SdlBackend::FrameRate() { return frameRate_; }
 
-void SdlBackend::FireTimer(Timer* t) {
-    if (closed_ || !t->Enabled || t->Busy) return;
+void SdlBackend::FireDueTimers() {
+    if (closed_) return;
+    timers_.FireDue(
+        SDL_GetTicks64(), [this](const std::function<void()>& handler) { Dispatch(handler); },
+        [this] { return closed_; });
+}
+
+void SdlBackend::FireFrame() {
+    Timer* t = frameTimer_;
+    if (closed_ || !t || !t->Enabled || t->Busy || !active_) return;
     const uint32_t now = SDL_GetTicks();
-    if (t != frameTimer_) {
-        if (now < t->NextDue) return;
-        t->NextDue = now + std::max<uint32_t>(t->Interval, 1); // a late timer fires once
-    } else {
-        if (!active_) return;
-        ++rateFrames_;
-        if (now - rateStart_ >= 1000) {
-            frameRate_ = static_cast<int>(rateFrames_ * 1000u / (now - rateStart_));
-            rateStart_ = now;
-            rateFrames_ = 0;
-        }
+    ++rateFrames_;
+    if (now - rateStart_ >= 1000) {
+        frameRate_ = static_cast<int>(rateFrames_ * 1000u / (now - rateStart_));
+        rateStart_ = now;
+        rateFrames_ = 0;
     }
     t->Busy = true;
     Dispatch(t->OnTimer);
@@ -418,7 +418,7 @@ void SdlBackend::HandleEvents() {
 
 void SdlBackend::RunDueFrames(int maxWaitMs) {
     const int due = pacer_.Due(NowUs());
-    for (int i = 0; i < due && !quit_ && !closed_; ++i) FireTimer(frameTimer_);
+    for (int i = 0; i < due && !quit_ && !closed_; ++i) FireFrame();
     if (closed_) return;
     if (flipPending_) {
         // With vertical sync this waits for the display; the pacer keeps the game's
@@ -440,7 +440,7 @@ void SdlBackend::RunDueFrames(int maxWaitMs) {
 void SdlBackend::Pump(bool allowFrame) {
     HandleEvents();
     if (quit_) return;
-    for (Timer* t : timers_) FireTimer(t);
+    FireDueTimers();
     if (quit_ || closed_) return;
     if (allowFrame && frameTimer_ && frameTimer_->Enabled && active_) {
         RunDueFrames(5);

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/FramePacer.h"
 #include "platform/Platform.h"
 #include "platform/TextLayout.h"
+#include "platform/TimerQueue.h"
 
 struct SDL_KeyboardEvent;
 
@@ -53,7 +53,9 @@ private:
     // flipped, and waits (at most `maxWaitMs`) while none is due.
     void RunDueFrames(int maxWaitMs);
     void Present();
-    void FireTimer(Timer* t);
+    // The window timers due now (TimerQueue's rules), and one frame of the frame timer.
+    void FireDueTimers();
+    void FireFrame();
     int WindowScale(int w, int h) const;
     void ToggleFullscreen();
     void SaveScreenshot();
@@ -65,7 +67,7 @@ private:
     Surface window_;            // the whole client area, composed before presenting
     std::string caption_;
     std::string labels_[3];
-    std::vector<Timer*> timers_;
+    TimerQueue timers_;
     Timer* frameTimer_ = nullptr;
     int cursor_ = 0;
     bool quit_ = false;

@@ -145,3 +145,24 @@ TEST_F(Input, HoldingCastWithSpJustAboveTheCostChargesOnce) {
     EXPECT_EQ(Sprites[1].SP, 1);         // one charge, then SP are no longer above the cost
     EXPECT_EQ(form->EffectPhase, 1);     // and no further cast
 }
+
+// While the player steps the states are not read: the buttons act on those of the last
+// update. They belong to the window: another window starts with nothing held.
+TEST_F(Input, ButtonsWhileSteppingActOnThisWindowsLastUpdate) {
+    WriteMap("a.txt", MapWithLinks("", "", "", ""));
+    form->LoadMap("a.txt");
+    Place(2 * T, 2 * T);
+    Hold({isRight, platform::ButtonIndex(3)});
+    Frame(); // read: a step right and the talk
+    ASSERT_EQ(Sprites[1].Moving, 1);
+    Sprites[1].Talking = 0;
+    Hold({});
+    Frame(); // stepping: Space still counts as held
+    EXPECT_EQ(Sprites[1].Talking, 1);
+
+    Sprites[1].Talking = 0;
+    TForm1 other(*backend);
+    other.InputStep(); // the player still steps: nothing read, nothing held
+    EXPECT_EQ(Sprites[1].Talking, 0);
+    EXPECT_EQ(Sprites[1].Moving, 1);
+}

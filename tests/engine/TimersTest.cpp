@@ -1,5 +1,7 @@
 // The animation tick and the wandering tick.
 
+#include <cstdint>
+
 #include "engine/EngineFixture.h"
 
 class Timers : public EngineFixture {};
@@ -64,4 +66,47 @@ TEST_F(Timers, LateTimersFireOnceAndNeverReenter) {
     EXPECT_EQ(ticks, 1); // once, and not again from the nested loop
     backend->RunFrames(1);
     EXPECT_EQ(ticks, 1);
+}
+
+// The animation tick of a whole game run headless, by image.txt's AnimDelay: ordinary
+// values tick every AnimDelay ms, 0 and 1 at every frame, and a negative value (which
+// becomes an interval above the largest) never in a run. The window runs the same
+// timer queue (tests/platform/TimerQueueTest.cpp) on its own clock.
+TEST(AnimDelay, TicksOfAWholeGameRun) {
+    using namespace testsupport;
+    const std::string game = FreshDir("anim-delay") + "/game";
+    const RunResult made = testsupport::Run(Quote(ToolBinary()) + " new-game " + Quote(game));
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string ini = ReadFile(game + "/image.txt");
+    // The value of `key` in the state line, a number.
+    const auto number = [](const std::string& out, const std::string& key) {
+        const size_t at = out.find("\"" + key + "\": ");
+        return at == std::string::npos ? INT64_MIN : std::stoll(out.substr(at + key.size() + 4));
+    };
+    // image.txt with the line starting `key=` set to `value`.
+    const auto setKey = [](std::string text, const std::string& key, const std::string& value) {
+        const size_t at = text.find("\n" + key + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at == std::string::npos) return text;
+        const size_t end = text.find('\n', at + 1);
+        return text.replace(at + 1, end - at - 1, key + "=" + value);
+    };
+    struct Case {
+        const char* animDelay;
+        int ticks;   // in 90 frames, 1.5 s
+    };
+    for (const Case c : {Case{"500", 3}, Case{"250", 6}, Case{"1", 90}, Case{"0", 90}, Case{"2147483647", 0},
+                         Case{"-500", 0}, Case{"-1", 0}, Case{"-2147483648", 0}}) {
+        SCOPED_TRACE(std::string("AnimDelay=") + c.animDelay);
+        // Anim large enough that AnimFrame counts the ticks.
+        WriteFile(game + "/image.txt", setKey(setKey(ini, "AnimDelay", c.animDelay), "Anim", "1000000"));
+        const RunResult r =
+            testsupport::Run(Quote(EngineBinary()) + " --headless --frames 90 --dump-state - " + Quote(game));
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(number(r.Out, "Anim"), 1000000) << r.Out;
+        EXPECT_EQ(number(r.Out, "AnimFrame"), c.ticks) << r.Out;
+        // The caption shows the frame rate from the first tick on.
+        const bool ticked = r.Out.find("\"Caption\": \"Tolvek Engine v1.0 - ") != std::string::npos;
+        EXPECT_EQ(ticked, c.ticks > 0);
+    }
 }
