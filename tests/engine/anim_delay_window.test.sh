@@ -21,13 +21,7 @@ ticks() {
     (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$build/tolvek" --scale 1 --dump-state state.json \
         "$work/game" >out.txt 2>err.txt) &
     engine=$!
-    local win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --name "Tolvek Engine" 2>/dev/null | head -n 1 || true)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || { echo "no window"; cat "$dir/err.txt"; exit 1; }
+    wait_window "$dir/err.txt" "$engine"
     sleep 1.5
     kill -TERM "$engine"
     local status=0
