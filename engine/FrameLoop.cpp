@@ -157,7 +157,7 @@ void TForm1::DrawTileLayer(int L) {
                 if (code < 0 || code >= Tileset.Count()) {
                     // A code with no picture draws nothing; logged once per map.
                     cell = DrawnTile{};
-                    platform::LogOnce("tile:" + std::to_string(code), "map " + CurrentMap + ": tile code " +
+                    platform::LogOnce(TileLogKey(code), "map " + CurrentMap + ": tile code " +
                                                                         std::to_string(code) +
                                                                         " names no picture of the tile set");
                     continue;
@@ -180,7 +180,7 @@ void TForm1::DrawTileLayer(int L) {
             cell = DrawnTile{};
             const int n = code - 999;
             if (n > 32 || AnimTiles[n].Empty()) {
-                platform::LogOnce("tile:" + std::to_string(code),
+                platform::LogOnce(TileLogKey(code),
                                   "map " + CurrentMap + ": tile code " + std::to_string(code) +
                                       " names no animated tile");
                 continue;

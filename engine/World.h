@@ -11,6 +11,10 @@
 // Tile codes: 0..999 tile-set pictures, 1000..1031 animated tiles (code - 999),
 // EmptyTile draws nothing and lets the over-layer show.
 constexpr int16_t EmptyTile = 9999;
+// The tile pass logs a tile code that names no picture once per map, under this key
+// followed by the code; loading a map forgets those keys.
+inline constexpr const char* kTileLogPrefix = "tile:";
+inline std::string TileLogKey(int code) { return kTileLogPrefix + std::to_string(code); }
 constexpr int kFieldCells = 20;        // the field is 20 x 20 tiles
 constexpr int kMaxSprites = 64;
 constexpr int kMaxSpells = 32;

@@ -14,10 +14,6 @@ constexpr const char* kMissingMapText =
     "Ooops!,\r\nThere is no map file serving for your direction.\r\n"
     "Either reinstall game or contact level designer...";
 
-// Key prefix of the once-per-map log lines the tile pass writes for tile codes that
-// name no picture.
-constexpr const char* kTileLogPrefix = "tile:";
-
 } // namespace
 
 void TForm1::LoadMap(const std::string& name) {

@@ -129,7 +129,9 @@ TEST(ScriptRunScriptTool, OutputAndExitCodes) {
         SCOPED_TRACE(c.Args);
         const auto r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " " + c.Args);
         EXPECT_EQ(r.ExitCode, c.Exit);
-        if (c.Args.find("onExit") == std::string::npos) EXPECT_EQ(r.Out, c.Out);
+        if (c.Args.find("onExit") == std::string::npos) {
+            EXPECT_EQ(r.Out, c.Out);
+        }
         if (c.Err.empty()) {
             EXPECT_EQ(r.Err, "");
         } else {
