@@ -11,14 +11,6 @@ using namespace testsupport;
 
 namespace {
 
-// A fresh copy of the kit's starter game.
-std::string NewGame(const std::string& name) {
-    const std::string dir = FreshDir(name) + "/game";
-    const RunResult r = testsupport::Run(Quote(ToolBinary()) + " new-game " + Quote(dir));
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    return dir;
-}
-
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -60,7 +52,7 @@ TEST(ScriptErrorPlace, OpeningPieceNamesTheLineThatRaised) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string game = NewGame(std::string("error-place-") + c.name);
+        const std::string game = NewStarterGame(std::string("error-place-") + c.name);
         WriteFile(game + "/scripts/main.txt", c.mainScript);
         WriteFile(game + "/scripts/east.txt", "onEnter()\nbegin_script\nz = spx[]\nend_script\n");
         const RunResult r = testsupport::Run(Quote(EngineBinary()) + " --headless --frames 2 " + Quote(game));
@@ -73,7 +65,7 @@ TEST(ScriptErrorPlace, OpeningPieceNamesTheLineThatRaised) {
 
 // A run without errors writes no place.
 TEST(ScriptErrorPlace, OnlyErrorsArePlaced) {
-    const std::string game = NewGame("error-place-none");
+    const std::string game = NewStarterGame("error-place-none");
     const RunResult fine = testsupport::Run(Quote(EngineBinary()) + " --headless --frames 2 " + Quote(game));
     EXPECT_EQ(fine.Out, "");
     EXPECT_EQ(fine.Err.find("script error"), std::string::npos) << fine.Err;

@@ -16,14 +16,6 @@ using namespace testsupport;
 
 namespace {
 
-// A fresh copy of the kit's starter game.
-std::string NewGame(const std::string& name) {
-    const std::string dir = FreshDir(name) + "/game";
-    const RunResult r = testsupport::Run(Quote(ToolBinary()) + " new-game " + Quote(dir));
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    return dir;
-}
-
 RunResult Play(const std::string& game, const std::string& options = "--frames 2") {
     return testsupport::Run(Quote(EngineBinary()) + " --headless " + options + " --dump-state - " + Quote(game));
 }
@@ -47,7 +39,7 @@ std::string StateLine(const std::string& out) {
 } // namespace
 
 TEST(Startup, StarterGameStartsWithoutAnyBox) {
-    const std::string game = NewGame("starter");
+    const std::string game = NewStarterGame("starter");
     const RunResult r = Play(game);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_TRUE(Boxes(r.Out).empty()) << r.Out;
@@ -85,7 +77,7 @@ TEST(Startup, FailuresEndStartUpAndLeaveTheFrameTimerOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string game = NewGame(c.name);
+        const std::string game = NewStarterGame(c.name);
         c.breakIt(game);
         const RunResult r = Play(game, "--frames 40");
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
@@ -101,7 +93,7 @@ TEST(Startup, FailuresEndStartUpAndLeaveTheFrameTimerOff) {
 }
 
 TEST(Startup, MissingFirstMapShowsTheWarningAndFramesRun) {
-    const std::string game = NewGame("no-map");
+    const std::string game = NewStarterGame("no-map");
     fs::remove(game + "/maps/map.txt");
     const RunResult r = Play(game);
     const auto boxes = Boxes(r.Out);
@@ -113,7 +105,7 @@ TEST(Startup, MissingFirstMapShowsTheWarningAndFramesRun) {
 }
 
 TEST(Startup, CaptionShowsTheFrameRateFromTheFirstFullSecond) {
-    const std::string game = NewGame("caption");
+    const std::string game = NewStarterGame("caption");
     const RunResult r = Play(game, "--frames 120");
     EXPECT_NE(StateLine(r.Out).find("\"Caption\": \"Tolvek Engine v1.0 - 60\""), std::string::npos);
 }
@@ -129,7 +121,7 @@ TEST(Startup, BadCommandLinesAndInputFilesExitWithTwo) {
 }
 
 TEST(Startup, ScreenshotIsTheFieldAsPng) {
-    const std::string game = NewGame("shot");
+    const std::string game = NewStarterGame("shot");
     const std::string png = FreshDir("shot-out") + "/field.png";
     const RunResult r = Play(game, "--frames 3 --screenshot " + Quote(png));
     ASSERT_EQ(r.ExitCode, 0);
@@ -146,7 +138,7 @@ TEST(Startup, ScreenshotIsTheFieldAsPng) {
 }
 
 TEST(Startup, OutputsThatCannotBeWrittenFailWithAMessage) {
-    const std::string game = NewGame("outputs");
+    const std::string game = NewStarterGame("outputs");
     const std::string out = FreshDir("outputs-out");
     const struct {
         std::string Options;

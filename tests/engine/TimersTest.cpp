@@ -74,9 +74,8 @@ TEST_F(Timers, LateTimersFireOnceAndNeverReenter) {
 // timer queue (tests/platform/TimerQueueTest.cpp) on its own clock.
 TEST(AnimDelay, TicksOfAWholeGameRun) {
     using namespace testsupport;
-    const std::string game = FreshDir("anim-delay") + "/game";
-    const RunResult made = testsupport::Run(Quote(ToolBinary()) + " new-game " + Quote(game));
-    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string game = NewStarterGame("anim-delay");
+    ASSERT_FALSE(HasFailure());
     const std::string ini = ReadFile(game + "/image.txt");
     // The value of `key` in the state line, a number.
     const auto number = [](const std::string& out, const std::string& key) {

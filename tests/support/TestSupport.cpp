@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,13 @@ std::string BuildDir() { return TOLVEK_BUILD_DIR; }
 std::string TestsDir() { return TOLVEK_TESTS_DIR; }
 std::string EngineBinary() { return BuildDir() + "/tolvek"; }
 std::string ToolBinary() { return BuildDir() + "/tolvek-tool"; }
+
+std::string NewStarterGame(const std::string& name) {
+    const std::string dir = FreshDir(name) + "/game";
+    const RunResult r = Run(Quote(ToolBinary()) + " new-game " + Quote(dir));
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return dir;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

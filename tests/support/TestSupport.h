@@ -24,5 +24,7 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 // Quotes a word for the shell.
 std::string Quote(const std::string& word);
+// A fresh copy of the kit's starter game (tolvek-tool new-game) in FreshDir(name)/game.
+std::string NewStarterGame(const std::string& name);
 
 } // namespace testsupport
