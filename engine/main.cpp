@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "engine/DebugOverlay.h"
 #include "engine/Form1.h"
@@ -27,6 +28,7 @@ const char* const kUsage =
     "  --input FILE       headless: input states per frame\n"
     "  --screenshot FILE  the back buffer as PNG when the window closes\n"
     "  --dump-state FILE  the world state as JSON when the window closes (\"-\": standard output)\n"
+    "  --dump-state-at N:FILE  headless: the world state as JSON after frame N (repeatable)\n"
     "  --seed N           headless: the clock's time of day at start in ms\n"
     "  --codepage N       the code page of the game's texts (default 1254)\n"
     "  --scale N          window: draw the window N times its size (default: as large as fits)\n"
@@ -85,6 +87,14 @@ int main(int argc, char** argv) {
         else if (arg == "--input") options.InputFile = value();
         else if (arg == "--screenshot") options.ScreenshotFile = value();
         else if (arg == "--dump-state") options.DumpStateFile = value();
+        else if (arg == "--dump-state-at") {
+            const std::string v = value();
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos || colon + 1 == v.size())
+                Fail(arg + " needs FRAME:FILE, not \"" + v + "\"");
+            const int frame = static_cast<int>(ParseNumber(arg, v.substr(0, colon), 1, 100000000));
+            options.DumpStateAt.emplace_back(frame, v.substr(colon + 1));
+        }
         else if (arg == "--seed") options.Seed = static_cast<uint32_t>(ParseNumber(arg, value(), 0, 4294967295LL));
         else if (arg == "--codepage") options.CodePage = static_cast<int>(ParseNumber(arg, value(), 0, 65535));
         else if (arg == "--scale") options.Scale = static_cast<int>(ParseNumber(arg, value(), 1, 16));
@@ -103,12 +113,14 @@ int main(int argc, char** argv) {
     else if (options.Headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     // An output that cannot be written is named at once, not after the whole run.
-    for (const std::string* file : {&options.ScreenshotFile, &options.DumpStateFile}) {
-        if (file->empty() || *file == "-") continue;
-        const std::filesystem::path parent = std::filesystem::absolute(*file).parent_path();
+    std::vector<std::string> outputs = {options.ScreenshotFile, options.DumpStateFile};
+    for (const auto& at : options.DumpStateAt) outputs.push_back(at.second);
+    for (const std::string& file : outputs) {
+        if (file.empty() || file == "-") continue;
+        const std::filesystem::path parent = std::filesystem::absolute(file).parent_path();
         std::error_code ec;
         if (!std::filesystem::is_directory(parent, ec))
-            Fail("cannot write " + *file + ": there is no folder " + parent.string());
+            Fail("cannot write " + file + ": there is no folder " + parent.string());
     }
 
     DataDir = BuildDataDir(platform::ExecutableDir(), gameFolder, hasGameFolder);
@@ -136,10 +148,30 @@ int main(int argc, char** argv) {
     backend->DrawDebugOverlay = [&form](platform::Surface& target, int left, int top) {
         DrawDebugOverlay(form, target, left, top);
     };
+    // An output asked for and not written ends the run with exit code 1 and says why.
+    bool outputFailed = false;
+    const auto writeState = [&](const std::string& file) {
+        const std::string json = form.StateJson();
+        if (file == "-") {
+            std::cout << json << std::endl;
+            return;
+        }
+        std::ofstream out(file);
+        out << json << "\n";
+        out.close();
+        if (!out) {
+            std::cerr << "tolvek: cannot write the state dump " << file << "\n";
+            outputFailed = true;
+        }
+    };
+    if (!options.DumpStateAt.empty()) {
+        backend->AfterFrame = [&](int frame) {
+            for (const auto& at : options.DumpStateAt)
+                if (at.first == frame) writeState(at.second);
+        };
+    }
     backend->OnClose = [&] {
-        // What the run showed, after the last frame and before shutdown. An output asked
-        // for and not written ends the run with exit code 1 and says why.
-        bool outputFailed = false;
+        // What the run showed, after the last frame and before shutdown.
         if (!options.ScreenshotFile.empty()) {
             try {
                 backend->BackBuffer().SaveToPng(options.ScreenshotFile);
@@ -149,20 +181,7 @@ int main(int argc, char** argv) {
                 outputFailed = true;
             }
         }
-        if (!options.DumpStateFile.empty()) {
-            const std::string json = form.StateJson();
-            if (options.DumpStateFile == "-") {
-                std::cout << json << std::endl;
-            } else {
-                std::ofstream out(options.DumpStateFile);
-                out << json << "\n";
-                out.close();
-                if (!out) {
-                    std::cerr << "tolvek: cannot write the state dump " << options.DumpStateFile << "\n";
-                    outputFailed = true;
-                }
-            }
-        }
+        if (!options.DumpStateFile.empty()) writeState(options.DumpStateFile);
         form.FormClose();
         std::cout.flush();
         std::fflush(nullptr);

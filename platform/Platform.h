@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Surface.h"
 
@@ -42,6 +44,8 @@ struct Options {
     std::string InputFile;           // headless: input states per frame
     std::string ScreenshotFile;      // headless: back buffer as PNG at the end
     std::string DumpStateFile;       // headless: world state as JSON at the end ("-": stdout)
+    // headless: the world state after the given frames, each to its own file ("-": stdout)
+    std::vector<std::pair<int, std::string>> DumpStateAt;
     uint32_t Seed = 0;               // headless: time of day at start, in ms
     int CodePage = 1254;
     int Scale = 0;                   // window: whole-number zoom of the client area (0: fit the screen)
@@ -92,6 +96,8 @@ public:
     // Asks the loop to end (as closing the window does).
     virtual void Close() = 0;
     std::function<void()> OnClose;
+    // Headless: called after each frame period with the number of frames passed.
+    std::function<void(int frame)> AfterFrame;
     // A window back end calls this after composing each picture, while the debug
     // overlay is shown (F9), to draw over the play field whose top-left corner lies at
     // (left, top) of `target`: the window's own picture, never the back buffer, so the

@@ -161,6 +161,7 @@ void HeadlessBackend::RunFrames(int count) {
             rateStart_ = clock_;
             rateFrames_ = 0;
         }
+        if (AfterFrame && !closed_) AfterFrame(frame_);
     }
 }
 

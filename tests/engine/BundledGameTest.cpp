@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -15,20 +16,25 @@ using testsupport::Quote;
 
 struct Outcome {
     testsupport::RunResult Run;
-    std::string State;   // the --dump-state JSON
+    std::string State;                // the --dump-state JSON at the end
+    std::vector<std::string> StateAt; // the --dump-state-at JSON at each frame asked for
 };
 
-Outcome Play(int frames) {
+// Plays the route for `frames` frames, with the state also dumped after each of `at`.
+Outcome Play(int frames, const std::vector<int>& at = {}) {
     const std::string dir = testsupport::FreshDir("bundled-game");
     const std::string state = dir + "/state.json";
     const std::string route = testsupport::TestsDir() + "/engine/bundled/round-trip.txt";
-    const std::string cmd = "cd " + Quote(dir) + " && " + Quote(testsupport::EngineBinary()) +
-                            " --headless --mute --seed 1000 --frames " + std::to_string(frames) + " --input " +
-                            Quote(route) + " --dump-state " + Quote(state) + " " +
-                            Quote(testsupport::BuildDir() + "/main");
+    std::string cmd = "cd " + Quote(dir) + " && " + Quote(testsupport::EngineBinary()) +
+                      " --headless --mute --seed 1000 --frames " + std::to_string(frames) + " --input " +
+                      Quote(route) + " --dump-state " + Quote(state);
+    for (int frame : at)
+        cmd += " --dump-state-at " + Quote(std::to_string(frame) + ":" + dir + "/at" + std::to_string(frame) + ".json");
+    cmd += " " + Quote(testsupport::BuildDir() + "/main");
     Outcome o;
     o.Run = testsupport::Run(cmd);
     o.State = testsupport::ReadFile(state);
+    for (int frame : at) o.StateAt.push_back(testsupport::ReadFile(dir + "/at" + std::to_string(frame) + ".json"));
     return o;
 }
 
@@ -53,6 +59,12 @@ void ExpectCalm(const Outcome& o) {
     EXPECT_NE(Field(o.State, "StreamHandle"), "0") << "the map's music did not open";
 }
 
+// A state dumped during the run: the map's music is open there too.
+void ExpectPlaying(const std::string& state) {
+    ASSERT_FALSE(state.empty());
+    EXPECT_NE(Field(state, "StreamHandle"), "0") << "the map's music did not open";
+}
+
 TEST(BundledGame, EachCrossingReachesItsNeighbourWithItsMusic) {
     // Frames at which the route stands in each map after a crossing: mill (east),
     // shrine (south), woods (west), village (north), woods (south), shrine (east),
@@ -65,12 +77,18 @@ TEST(BundledGame, EachCrossingReachesItsNeighbourWithItsMusic) {
                  {1100, "woods.txt", "Whispering Woods"}, {1600, "map.txt", "Willowbrook"},
                  {1900, "woods.txt", "Whispering Woods"}, {2400, "shrine.txt", "Crystal Shrine"},
                  {2800, "mill.txt", "The Old Mill"}};
-    for (const auto& stop : stops) {
-        SCOPED_TRACE(stop.Frames);
-        const Outcome o = Play(stop.Frames);
-        ExpectCalm(o);
-        EXPECT_EQ(Field(o.State, "CurrentMap"), std::string("\"") + stop.Map + "\"");
-        EXPECT_EQ(Field(o.State, "MapTitle"), std::string("\"") + stop.Title + "\"");
+    // One play of the route, its state dumped at each stop; it ends at the last stop.
+    std::vector<int> frames;
+    for (const auto& stop : stops) frames.push_back(stop.Frames);
+    const Outcome o = Play(frames.back(), frames);
+    ExpectCalm(o);
+    ASSERT_EQ(o.StateAt.size(), frames.size());
+    EXPECT_EQ(o.StateAt.back(), o.State) << "the state after the last frame and at the close differ";
+    for (size_t k = 0; k < frames.size(); ++k) {
+        SCOPED_TRACE(frames[k]);
+        ExpectPlaying(o.StateAt[k]);
+        EXPECT_EQ(Field(o.StateAt[k], "CurrentMap"), std::string("\"") + stops[k].Map + "\"");
+        EXPECT_EQ(Field(o.StateAt[k], "MapTitle"), std::string("\"") + stops[k].Title + "\"");
     }
 }
 

@@ -151,6 +151,12 @@ TEST(Startup, OutputsThatCannotBeWrittenFailWithAMessage) {
         // A folder in place of the file fails when the run ends, after the other output.
         {"--dump-state " + Quote(out), 1, "cannot write the state dump"},
         {"--screenshot " + Quote(out), 1, "cannot write the screenshot"},
+        {"--dump-state-at " + Quote("1:" + out + "/none/state.json"), 2, "there is no folder"},
+        {"--dump-state-at " + Quote("1:" + out), 1, "cannot write the state dump"},
+        // A frame and a file, the frame a number from 1.
+        {"--dump-state-at state.json", 2, "needs FRAME:FILE"},
+        {"--dump-state-at 5:", 2, "needs FRAME:FILE"},
+        {"--dump-state-at 0:state.json", 2, "needs a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Options);
@@ -159,6 +165,22 @@ TEST(Startup, OutputsThatCannotBeWrittenFailWithAMessage) {
         EXPECT_EQ(r.ExitCode, c.Exit);
         EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
     }
+}
+
+TEST(Startup, StateAtAFrameIsTheStateOfARunThatEndsThere) {
+    const std::string game = NewStarterGame("state-at");
+    const std::string out = FreshDir("state-at-out");
+    const RunResult whole = Play(game, "--frames 130 --dump-state-at " + Quote("1:" + out + "/1.json") +
+                                           " --dump-state-at " + Quote("120:" + out + "/120.json") +
+                                           " --dump-state-at " + Quote("120:" + out + "/again.json"));
+    ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
+    for (const int frames : {1, 120}) {
+        SCOPED_TRACE(frames);
+        const std::string ended = StateLine(Play(game, "--frames " + std::to_string(frames)).Out);
+        ASSERT_FALSE(ended.empty());
+        EXPECT_EQ(ReadFile(out + "/" + std::to_string(frames) + ".json"), ended + "\n");
+    }
+    EXPECT_EQ(ReadFile(out + "/again.json"), ReadFile(out + "/120.json"));
 }
 
 TEST(GameFolder, DataDirRules) {
