@@ -33,7 +33,7 @@ protected:
         Sprites[1].Active = 1;
         Sprites[1].HP = 50;
         Sprites[1].SP = 100;
-        form.SoundLen[1] = 1;
+        form->SoundLen[1] = 1;
     }
     static void PlacePlayer(int T, int c, int r, int16_t facing) {
         Sprites[1].X = static_cast<int16_t>(c * T);
@@ -60,7 +60,7 @@ protected:
 // --- LoopMagic ----------------------------------------------------------------------
 
 TEST_F(MagicTest, NoMagicFileGivesOneDefaultSpell) {
-    form.LoopMagic();
+    form->LoopMagic();
     EXPECT_EQ(Spells[1].Name, "");
     EXPECT_EQ(Spells[1].SpellType, 2);
     EXPECT_EQ(Spells[1].Power, 5);
@@ -79,7 +79,7 @@ TEST_F(MagicTest, ReadsTheFirst32SpellsOfTheFile) {
     WriteMagic(text);
     Sprites[1].Magic = 37; // Power = 37 div 10 + 5
 
-    form.LoopMagic();
+    form->LoopMagic();
 
     for (int k = 1; k <= kMaxSpells; ++k) {
         SCOPED_TRACE("spell " + std::to_string(k));
@@ -101,7 +101,7 @@ TEST_F(MagicTest, TheSpellCountIsSigned16Bit) {
         SCOPED_TRACE("MagicCount=" + c.count);
         SetUp();
         WriteMagic("[info]\nmagiccount=" + c.count + "\n");
-        form.LoopMagic();
+        form->LoopMagic();
         for (int k = 1; k <= 4; ++k) EXPECT_EQ(Spells[k].Power != 0, k <= c.filled) << "spell " << k;
     }
 }
@@ -116,7 +116,7 @@ TEST_F(MagicTest, PowerFollowsThePlayersMagicTruncated) {
         SetUp();
         WriteMagic("[Magic]\nManaCost1=30\n");
         Sprites[1].Magic = c.magic;
-        form.LoopMagic();
+        form->LoopMagic();
         EXPECT_EQ(Spells[1].Power, c.power);
         EXPECT_EQ(Spells[1].Cost, 30 - c.power + 1);
     }
@@ -155,7 +155,7 @@ TEST_F(MagicTest, ACastTurnsTheMarkedTilesOfItsStripIntoTheSpellTile) {
         PlacePlayer(c.T, c.c, c.r, c.facing);
         for (int i = 0; i < 400; ++i) MapBlock.Bytes[TMapBlock::SpellGridOffset + i] = 1;
 
-        form.CastMagic();
+        form->CastMagic();
 
         EXPECT_EQ(SpellTiles(), Cells(c.c0, c.c1, c.r0, c.r1));
         EXPECT_EQ(Spells[1].Damage, 10);
@@ -172,7 +172,7 @@ TEST_F(MagicTest, OnlyASpellGridOfExactlyOneChangesATile) {
             MapBlock.SetLayer(3, i, j, EmptyTile);
         }
 
-    form.MagicDamage(1, 0, 0, 320, 320, 10);
+    form->MagicDamage(1, 0, 0, 320, 320, 10);
 
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) {
@@ -224,7 +224,7 @@ TEST_F(MagicTest, SpritesInTheAreaAreHitOnceInSixDrawsAndTheCasterNever) {
     EXPECT_LT(hits, 3 * kRounds / 6 * 2);
 
     platform::SeedRandom(4242);
-    for (int round = 0; round < kRounds; ++round) form.MagicDamage(1, 100, 100, 60, 20, kDamage);
+    for (int round = 0; round < kRounds; ++round) form->MagicDamage(1, 100, 100, 60, 20, kDamage);
 
     for (const Placed& p : placed) {
         SCOPED_TRACE("sprite " + std::to_string(p.n));
@@ -239,7 +239,7 @@ TEST_F(MagicTest, ANegativeCornerIsRaisedBeforeTheFarEdgesAreComputed) {
     Sprites[2].Y = 35;
     Sprites[2].HP = 1000;
     for (int i = 0; i < 400; ++i) MapBlock.Bytes[TMapBlock::SpellGridOffset + i] = 1;
-    for (int round = 0; round < 200; ++round) form.MagicDamage(1, -50, -30, 60, 40, 1);
+    for (int round = 0; round < 200; ++round) form->MagicDamage(1, -50, -30, 60, 40, 1);
     EXPECT_EQ(Sprites[2].Hurt, 1);
     EXPECT_EQ(SpellTiles(), Cells(0, 3, 0, 2));
 }
@@ -265,13 +265,13 @@ TEST_F(MagicTest, TheStripIsDrawnBesideThePlayerFromItsPartOfThePicture) {
             UseTileSize(T);
             ReadySpell();
             PlacePlayer(T, 8, 8, s.facing);
-            form.MagicImages[1].SetSize(192, 96);
+            form->MagicImages[1].SetSize(192, 96);
             for (const Strip& o : strips)
                 for (int x = o.src.Left; x < o.src.Right; ++x)
-                    for (int y = o.src.Top; y < o.src.Bottom; ++y) form.MagicImages[1].SetPixel(x, y, o.colour);
-            backend.BackBuffer().Fill(0);
+                    for (int y = o.src.Top; y < o.src.Bottom; ++y) form->MagicImages[1].SetPixel(x, y, o.colour);
+            backend->BackBuffer().Fill(0);
 
-            form.CastMagic();
+            form->CastMagic();
 
             const int PX = 8 * T, PY = 8 * T, P = 5;
             platform::Rect dst;
@@ -281,7 +281,7 @@ TEST_F(MagicTest, TheStripIsDrawnBesideThePlayerFromItsPartOfThePicture) {
             case 2: dst = {PX, PY - 32 * P, PX + T, PY}; break;
             default: dst = {PX, PY + T, PX + T, PY + T + 32 * P}; break;
             }
-            const platform::Surface& bb = backend.BackBuffer();
+            const platform::Surface& bb = backend->BackBuffer();
             EXPECT_EQ(bb.Pixel((dst.Left + dst.Right) / 2, (dst.Top + dst.Bottom) / 2), s.colour);
             int drawn = 0;
             for (int y = 0; y < bb.Height(); ++y)
@@ -351,17 +351,17 @@ TEST_F(MagicTest, SoundAndCostComeOncePerSoundLength) {
         EXPECT_EQ(Sprites[1].SP, c.charged ? 100 - 46 : 100);
         EXPECT_EQ(f.LastCastTick, c.charged ? c.now : c.lastCast);
         EXPECT_EQ(f.EffectPhase, 18);
-        Form1 = &form;
-        platform::SetCurrent(&backend);
+        Form1 = form.get();
+        platform::SetCurrent(backend.get());
     }
 }
 
 TEST_F(MagicTest, AnEmptySpellTableHitsALineAndIsNeverCharged) {
     WriteMagic("[Info]\nMagicCount=0\n");
-    form.LoopMagic();
+    form->LoopMagic();
     ReadySpell(Spells[1].Power, Spells[1].Cost);
     ASSERT_EQ(Spells[1].Power, 0);
-    form.SoundLen[1] = -1;
+    form->SoundLen[1] = -1;
     PlacePlayer(16, 3, 4, 1);
     for (int i = 0; i < 400; ++i) MapBlock.Bytes[TMapBlock::SpellGridOffset + i] = 1;
     Sprites[2].X = 64; // on the line x = 64 from y 64 to 80
@@ -369,8 +369,8 @@ TEST_F(MagicTest, AnEmptySpellTableHitsALineAndIsNeverCharged) {
     Sprites[2].HP = 9;
 
     for (int i = 0; i < 100; ++i) {
-        form.CastMagic();
-        backend.Sleep(1); // each cast re-seeds from the clock
+        form->CastMagic();
+        backend->Sleep(1); // each cast re-seeds from the clock
     }
 
     EXPECT_EQ(SpellTiles(), Cells(4, 4, 4, 5));

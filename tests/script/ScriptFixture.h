@@ -9,37 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/Form1.h"
-#include "platform/Random.h"
-#include "platform/headless/HeadlessBackend.h"
 #include "script/untExecute.h"
-#include "support/TestSupport.h"
+#include "support/HeadlessWorld.h"
 
-class ScriptFixture : public ::testing::Test {
+class ScriptFixture : public testsupport::HeadlessWorld {
 protected:
     void SetUp() override {
         // Time and date texts follow LC_TIME; the tests read them in the C locale.
         setenv("LC_ALL", "C", 1);
-        options.Headless = true;
-        backend = std::make_unique<platform::HeadlessBackend>(options);
-        backend->SetBoxOutput(nullptr);
-        platform::SetCurrent(backend.get());
-        ResetWorld();
-        platform::SeedRandom(1);
-        form = std::make_unique<TForm1>(*backend);
-        Form1 = form.get();
-        DataDir = testsupport::FreshDir(std::string("script-") +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/";
+        HeadlessWorld::SetUp();
+        UseFreshDataDir("script-");
         ex = std::make_unique<TExecute>();
         ex->ProcArg = ScriptValue::FromInt(0);
     }
 
     void TearDown() override {
         ex.reset();
-        Form1 = nullptr;
-        form.reset();
-        platform::SetCurrent(nullptr);
-        ResetWorld();
+        HeadlessWorld::TearDown();
     }
 
     struct Result {
@@ -64,17 +50,5 @@ protected:
 
     std::string Var(const std::string& name) { return ex->Variables.Value(name); }
 
-    // The texts of the boxes shown so far (from the `from`-th on), "kind:title:text".
-    std::vector<std::string> Boxes(size_t from = 0) const {
-        std::vector<std::string> out;
-        const auto& boxes = backend->Boxes();
-        for (size_t i = from; i < boxes.size(); ++i)
-            out.push_back(std::string(platform::BoxKindName(boxes[i].Kind)) + ":" + boxes[i].Title + ":" + boxes[i].Text);
-        return out;
-    }
-
-    platform::Options options;
-    std::unique_ptr<platform::HeadlessBackend> backend;
-    std::unique_ptr<TForm1> form;
     std::unique_ptr<TExecute> ex;
 };

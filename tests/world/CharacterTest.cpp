@@ -34,7 +34,7 @@ TEST_F(RandomWalkTest, EachCallFollowsOneDrawOfTheGenerator) {
         s.Facing = 2;
         s.FrameX = 48;
 
-        form.RandomWalk(12);
+        form->RandomWalk(12);
 
         SCOPED_TRACE("call " + std::to_string(i) + ", draw " + std::to_string(draws[i]));
         if (draws[i] == 4) {
@@ -59,7 +59,7 @@ TEST_F(RandomWalkTest, DrawsAreSpreadAsTheRoundingGivesThem) {
     Sprite& s = Sprites[2];
     for (int i = 0; i < kCalls; ++i) {
         s.Direction = 5;
-        form.RandomWalk(2);
+        form->RandomWalk(2);
         ++counts[s.Direction == 5 ? 4 : s.Direction];
     }
     // d = 0 (left) and d = 4 (stay) take an eighth each: ties at 0.5 and 3.5 go to 0 and 4.
@@ -100,7 +100,7 @@ protected:
         for (int i = 0; i < 200000; ++i) {
             const Scores s = ScoresNow();
             if (s.outcome() == want) return s;
-            backend.Sleep(1);
+            backend->Sleep(1);
         }
         ADD_FAILURE() << "no clock value gives the outcome";
         return {};
@@ -133,7 +133,7 @@ TEST_F(CreateCharTest, TheHighestScoreChoosesTheClass) {
         ScoresNow(&after, c.secondaryRange);
         Sprite sprite = Rolled();
 
-        form.CreateChar(sprite);
+        form->CreateChar(sprite);
 
         EXPECT_EQ(sprite.CharClass, c.charClass);
         EXPECT_EQ(sprite.Magic, s.c + 50);
@@ -151,7 +151,7 @@ TEST_F(CreateCharTest, TheHighestScoreChoosesTheClass) {
             EXPECT_EQ(sprite.Strength, after[1]);
             break;
         }
-        backend.Sleep(1);
+        backend->Sleep(1);
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(CreateCharTest, TwoEqualHighestScoresAssignNoClass) {
     const Scores s = ClockFor(Outcome::TieOfTwo);
     Sprite sprite = Rolled();
 
-    form.CreateChar(sprite);
+    form->CreateChar(sprite);
 
     EXPECT_EQ(sprite.CharClass, "Old");
     EXPECT_EQ(sprite.Strength, 77);
@@ -171,18 +171,18 @@ TEST_F(CreateCharTest, TwoEqualHighestScoresAssignNoClass) {
 // a re-seed would give the same three scores again.
 TEST_F(CreateCharTest, ThreeEqualScoresRollAgainAMillisecondLater) {
     ClockFor(Outcome::TieOfThree);
-    const uint64_t t = backend.ClockMs();
+    const uint64_t t = backend->ClockMs();
     // What a re-seed one millisecond later gives, read from a second clock.
     platform::HeadlessBackend later(HeadlessOptions(static_cast<uint32_t>(t + 1)));
     platform::SetCurrent(&later);
     const Scores next = ScoresNow();
-    platform::SetCurrent(&backend);
+    platform::SetCurrent(backend.get());
     ASSERT_NE(next.outcome(), Outcome::TieOfThree);
     Sprite sprite = Rolled();
 
-    form.CreateChar(sprite);
+    form->CreateChar(sprite);
 
-    EXPECT_EQ(backend.ClockMs(), t + 1);
+    EXPECT_EQ(backend->ClockMs(), t + 1);
     EXPECT_EQ(sprite.Magic, next.c + 50);
     if (next.outcome() == Outcome::TieOfTwo) EXPECT_EQ(sprite.CharClass, "Old");
     else EXPECT_NE(sprite.CharClass, "Old");
@@ -192,8 +192,8 @@ TEST_F(CreateCharTest, AttributesStayInTheirRanges) {
     int seen[4] = {};
     for (int i = 0; i < 600; ++i) {
         Sprite sprite = Rolled();
-        form.CreateChar(sprite);
-        backend.Sleep(1);
+        form->CreateChar(sprite);
+        backend->Sleep(1);
         if (sprite.CharClass == "Warrior" || sprite.CharClass == "Archer") {
             ++seen[sprite.CharClass == "Warrior" ? 0 : 1];
             EXPECT_GE(sprite.Magic, 50);
@@ -220,7 +220,7 @@ TEST_F(CreateCharTest, AttributesStayInTheirRanges) {
 
 TEST_F(CreateCharTest, Button1ClickRollsThePlayer) {
     const Scores s = ClockFor(Outcome::Magician);
-    form.Button1Click();
+    form->Button1Click();
     EXPECT_EQ(Sprites[1].CharClass, "Magician");
     EXPECT_EQ(Sprites[1].Magic, s.c + 50);
 }

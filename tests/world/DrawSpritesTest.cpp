@@ -55,14 +55,14 @@ TEST_F(DrawSpritesTest, AStepTakesTPlusOneFramesAndEndsOnTheNextCell) {
             SCOPED_TRACE(std::string(d.name) + " at T=" + std::to_string(T));
             SetUp();
             UseTileSize(T);
-            form.SpriteAnim = 3;
+            form->SpriteAnim = 3;
             const int TA = T * 3;
             const int lo = d.bandIndex * TA;
             Sprite& s = Place(7, 5, 5, d.direction, static_cast<int16_t>(lo));
             Open(5, 5, d.dc, d.dr);
 
             for (int k = 1; k <= T; ++k) {
-                form.DrawSprites();
+                form->DrawSprites();
                 ASSERT_EQ(s.Moving, 1) << "frame " << k;
                 EXPECT_EQ(s.X, 5 * T);
                 EXPECT_EQ(s.Y, 5 * T);
@@ -71,7 +71,7 @@ TEST_F(DrawSpritesTest, AStepTakesTPlusOneFramesAndEndsOnTheNextCell) {
                 EXPECT_EQ(s.FrameX, lo + (k % 3) * T) << "frame " << k;
             }
             // Frame T + 1: the position takes the new value, the drawn place stays.
-            form.DrawSprites();
+            form->DrawSprites();
             EXPECT_EQ(s.X, (5 + d.dc) * T);
             EXPECT_EQ(s.Y, (5 + d.dr) * T);
             EXPECT_EQ(s.StepX, 0);
@@ -82,7 +82,7 @@ TEST_F(DrawSpritesTest, AStepTakesTPlusOneFramesAndEndsOnTheNextCell) {
 
             // Standing: nothing moves and the frame stays.
             const int16_t frame = s.FrameX;
-            form.DrawSprites();
+            form->DrawSprites();
             EXPECT_EQ(s.FrameX, frame);
             EXPECT_EQ(s.X, (5 + d.dc) * T);
         }
@@ -100,7 +100,7 @@ TEST_F(DrawSpritesTest, ARefusedStepStillMovesTheFrameAndJumpsBackToTheCell) {
         s.StepX = static_cast<int16_t>(5 * d.dc);
         s.StepY = static_cast<int16_t>(5 * d.dr);
 
-        form.DrawSprites();
+        form->DrawSprites();
 
         EXPECT_EQ(s.FrameX, lo); // lo + T + T wrapped to the band's start
         EXPECT_EQ(s.Moving, 0);
@@ -127,7 +127,7 @@ TEST_F(DrawSpritesTest, OneVerticalGridByteOpensAnEdgeBothWays) {
         Sprite& down = Place(2, 4, 4, 3, 96);
         Sprite& up = Place(3, 4, 5, 2, 64);
 
-        form.DrawSprites();
+        form->DrawSprites();
 
         EXPECT_EQ(down.Moving, c.open ? 1 : 0);
         EXPECT_EQ(down.StepY, c.open ? 1 : 0);
@@ -170,7 +170,7 @@ TEST_F(DrawSpritesTest, GridTestsReadTheBytesAtComputedOffsets) {
         s.Y = static_cast<int16_t>(c.y);
         s.Direction = c.direction;
 
-        form.DrawSprites();
+        form->DrawSprites();
 
         EXPECT_EQ(s.Moving, c.moves ? 1 : 0);
         EXPECT_EQ(s.Direction, c.moves ? c.direction : 5);
@@ -192,7 +192,7 @@ TEST_F(DrawSpritesTest, FarOutsideTheBlockReadsZero) {
             s.X = x;
             s.Y = y;
             s.Direction = dir;
-            form.DrawSprites();
+            form->DrawSprites();
             EXPECT_EQ(s.Moving, 0);
             EXPECT_EQ(s.Direction, 5);
         }
@@ -208,12 +208,12 @@ protected:
 
     void SetUp() override {
         DrawSpritesTest::SetUp();
-        platform::Surface& sheet = form.SpriteSheets[1];
+        platform::Surface& sheet = form->SpriteSheets[1];
         sheet.SetSize(256, 16); // 8 walking frames and their 8 hurt frames
         for (int x = 0; x < 256; ++x)
             for (int y = 0; y < 16; ++y) sheet.SetPixel(x, y, FrameColour(x / 16));
         for (int f = 0; f < 16; ++f) sheet.SetPixel(f * 16 + 3, 3, platform::kMagenta); // a hole
-        backend.BackBuffer().Fill(kBackground);
+        backend->BackBuffer().Fill(kBackground);
     }
 };
 
@@ -244,9 +244,9 @@ TEST_F(SpriteDrawingTest, DrawsTheFrameAtThePositionPlusTheStep) {
         s.StepY = c.stepY;
         s.Hurt = c.hurt;
 
-        form.DrawSprites();
+        form->DrawSprites();
 
-        const platform::Surface& bb = backend.BackBuffer();
+        const platform::Surface& bb = backend->BackBuffer();
         const int x = 40 + c.stepX, y = 50 + c.stepY;
         EXPECT_EQ(bb.Pixel(x, y), FrameColour(c.frame));
         EXPECT_EQ(bb.Pixel(x + 15, y + 15), FrameColour(c.frame));
@@ -259,7 +259,7 @@ TEST_F(SpriteDrawingTest, DrawsTheFrameAtThePositionPlusTheStep) {
 }
 
 TEST_F(SpriteDrawingTest, HigherSpritesAreDrawnOverLowerOnesAndInactiveOnesNotAtAll) {
-    form.SpriteSheets[2] = form.SpriteSheets[1];
+    form->SpriteSheets[2] = form->SpriteSheets[1];
     for (int n : {1, 5, 6}) {
         Sprites[n].Active = 1;
         Sprites[n].Direction = 5;
@@ -272,9 +272,9 @@ TEST_F(SpriteDrawingTest, HigherSpritesAreDrawnOverLowerOnesAndInactiveOnesNotAt
     Sprites[6].Active = 0;
     Sprites[6].Picture = 2;
 
-    form.DrawSprites();
+    form->DrawSprites();
 
-    EXPECT_EQ(backend.BackBuffer().Pixel(100, 100), FrameColour(1)); // sprite 5 over the player
+    EXPECT_EQ(backend->BackBuffer().Pixel(100, 100), FrameColour(1)); // sprite 5 over the player
 }
 
 TEST_F(SpriteDrawingTest, APictureWithoutASheetDrawsNothingButStillMoves) {
@@ -285,11 +285,11 @@ TEST_F(SpriteDrawingTest, APictureWithoutASheetDrawsNothingButStillMoves) {
         Sprite& s = Place(2, 2, 2, 1, 0);
         s.Picture = picture;
 
-        form.DrawSprites();
+        form->DrawSprites();
 
         EXPECT_EQ(s.FrameX, 16);
         EXPECT_EQ(s.StepX, 1);
-        for (uint32_t p : backend.BackBuffer().Pixels()) ASSERT_EQ(p, kBackground);
+        for (uint32_t p : backend->BackBuffer().Pixels()) ASSERT_EQ(p, kBackground);
     }
 }
 
@@ -299,7 +299,7 @@ TEST_F(DrawSpritesTest, TileSizeZeroMovesAndDrawsNothing) {
     s.Active = 1;
     s.Direction = 1;
     s.FrameX = 16;
-    form.DrawSprites();
+    form->DrawSprites();
     EXPECT_EQ(s.FrameX, 16);
     EXPECT_EQ(s.Direction, 1);
 }

@@ -45,13 +45,13 @@ protected:
 
         // The world as a previous map left it.
         MapBlock = Pattern(1);
-        form.CurrentMap = "old.map";
+        form->CurrentMap = "old.map";
         for (int n = 1; n <= kMaxSprites; ++n) {
             Sprites[n].Active = 1;
             Sprites[n].X = static_cast<int16_t>(n);
             Sprites[n].Y = static_cast<int16_t>(-n);
         }
-        for (int n = 1; n <= 3; ++n) form.LayerSurfaces[n].Fill(kOldSurfaceColour);
+        for (int n = 1; n <= 3; ++n) form->LayerSurfaces[n].Fill(kOldSurfaceColour);
     }
 
     void WriteMap(const std::string& relative, const std::string& bytes) {
@@ -61,13 +61,13 @@ protected:
     // The world is exactly as SetUp left it.
     void ExpectWorldUnchanged() {
         EXPECT_EQ(MapBlock.Bytes, Pattern(1).Bytes);
-        EXPECT_EQ(form.CurrentMap, "old.map");
+        EXPECT_EQ(form->CurrentMap, "old.map");
         for (int n = 1; n <= kMaxSprites; ++n) EXPECT_EQ(Sprites[n].Active, 1) << "sprite " << n;
     }
 
     bool LayersAreMagenta() const {
         for (int n = 1; n <= 3; ++n)
-            for (uint32_t p : form.LayerSurfaces[n].Pixels())
+            for (uint32_t p : form->LayerSurfaces[n].Pixels())
                 if (p != platform::kMagenta) return false;
         return true;
     }
@@ -81,12 +81,12 @@ TEST_F(LoadMapTest, ReadsTheFirst6080BytesAndDeactivatesTheOtherSprites) {
         SetUp();
         WriteMap("map.txt", BlockText(Pattern(9), extra));
 
-        form.LoadMap("map.txt");
+        form->LoadMap("map.txt");
 
         EXPECT_EQ(MapBlock.Bytes, Pattern(9).Bytes);
-        EXPECT_EQ(form.CurrentMap, "map.txt");
+        EXPECT_EQ(form->CurrentMap, "map.txt");
         EXPECT_TRUE(LayersAreMagenta());
-        EXPECT_TRUE(backend.Boxes().empty());
+        EXPECT_TRUE(backend->Boxes().empty());
         // The player keeps everything, its position included.
         EXPECT_EQ(Sprites[1].Active, 1);
         EXPECT_EQ(Sprites[1].X, 1);
@@ -103,12 +103,12 @@ TEST_F(LoadMapTest, MissingFileShowsTheWarningAndKeepsTheMap) {
     for (const std::string& name : names) {
         SCOPED_TRACE("name \"" + name + "\"");
         SetUp();
-        const size_t before = backend.Boxes().size();
+        const size_t before = backend->Boxes().size();
 
-        form.LoadMap(name);
+        form->LoadMap(name);
 
-        ASSERT_EQ(backend.Boxes().size(), before + 1);
-        const auto& box = backend.Boxes().back();
+        ASSERT_EQ(backend->Boxes().size(), before + 1);
+        const auto& box = backend->Boxes().back();
         EXPECT_EQ(box.Kind, platform::BoxKind::Map);
         EXPECT_EQ(box.Title, "Warning");
         EXPECT_EQ(box.Text, kMissingText);
@@ -124,12 +124,12 @@ TEST_F(LoadMapTest, ShortFileRaisesAndChangesNothing) {
         SetUp();
         WriteMap("short.map", BlockText(Pattern(9)).substr(0, size));
         try {
-            form.LoadMap("short.map");
+            form->LoadMap("short.map");
             ADD_FAILURE() << "no error raised";
         } catch (const platform::IOError& e) {
             EXPECT_NE(std::string(e.what()).find("short.map"), std::string::npos) << e.what();
         }
-        EXPECT_TRUE(backend.Boxes().empty());
+        EXPECT_TRUE(backend->Boxes().empty());
         ExpectWorldUnchanged();
     }
 }
@@ -149,11 +149,11 @@ TEST_F(LoadMapTest, NamesResolveSubFoldersAndLetterCase) {
         SetUp();
         WriteMap(c.onDisk, BlockText(Pattern(5)));
 
-        form.LoadMap(c.name);
+        form->LoadMap(c.name);
 
-        EXPECT_TRUE(backend.Boxes().empty());
+        EXPECT_TRUE(backend->Boxes().empty());
         EXPECT_EQ(MapBlock.Bytes, Pattern(5).Bytes);
-        EXPECT_EQ(form.CurrentMap, c.name); // the whole text, as given
+        EXPECT_EQ(form->CurrentMap, c.name); // the whole text, as given
     }
 }
 
@@ -161,13 +161,13 @@ TEST_F(LoadMapTest, ReloadingTheCurrentMapRestoresItsTiles) {
     TMapBlock map = Pattern(0);
     map.SetLayer(2, 3, 4, 7);
     WriteMap("here.map", BlockText(map));
-    form.LoadMap("here.map");
+    form->LoadMap("here.map");
 
     // A spell changed a tile and new sprites came.
     MapBlock.SetLayer(2, 3, 4, 1005);
     for (int n = 2; n <= 5; ++n) Sprites[n].Active = 1;
 
-    form.LoadMap("here.map");
+    form->LoadMap("here.map");
 
     EXPECT_EQ(MapBlock.Layer(2, 3, 4), 7);
     EXPECT_EQ(MapBlock.Bytes, map.Bytes);
@@ -182,11 +182,11 @@ TEST_F(LoadMapTest, RunsOnEnterOnlyAfterASuccessfulLoad) {
     WriteMap("good.map", BlockText(Pattern(2)));
     WriteMap("short.map", "tiny");
 
-    form.LoadMap("missing.map");
+    form->LoadMap("missing.map");
     EXPECT_EQ(MessageText, "");
-    EXPECT_THROW(form.LoadMap("short.map"), platform::IOError);
+    EXPECT_THROW(form->LoadMap("short.map"), platform::IOError);
     EXPECT_EQ(MessageText, "");
-    form.LoadMap("good.map");
+    form->LoadMap("good.map");
     EXPECT_EQ(MessageText, "entered");
     EXPECT_EQ(MessageTime, 5);
 }
