@@ -411,6 +411,14 @@ void SdlBackend::HandleEvents() {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active_ = false;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Present();
         }
+        // A joystick plugged in later is taken when none is open (a browser shows a
+        // gamepad only once a button on it is pressed), and let go when it is unplugged.
+        if (e.type == SDL_JOYDEVICEADDED && !impl_->joystick) impl_->joystick = SDL_JoystickOpen(e.jdevice.which);
+        if (e.type == SDL_JOYDEVICEREMOVED && impl_->joystick &&
+            SDL_JoystickInstanceID(impl_->joystick) == e.jdevice.which) {
+            SDL_JoystickClose(impl_->joystick);
+            impl_->joystick = nullptr;
+        }
     }
     // A signal closes the window as its close button does.
     if (QuitSignal() != 0) quit_ = true;
