@@ -86,6 +86,13 @@ std::string ResolvePath(const std::string& windowsPath) {
     }
 
     std::string out = absolute ? "/" : "";
+    // A path that exists as written needs no part looked up: every folder on the way
+    // exists too. One stat instead of one per part.
+    std::string asWritten = out;
+    for (size_t i = 0; i < parts.size(); ++i) asWritten += (i ? "/" : "") + parts[i];
+    if (trailing && !parts.empty()) asWritten += '/';
+    if (!parts.empty() && Exists(asWritten)) return asWritten;
+
     bool resolving = true;   // once a part is missing, what follows cannot be looked up
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string part = parts[i];

@@ -1,7 +1,8 @@
 // The web player in Debian's headless chromium, driven by puppeteer-core, against the page
 // served on 127.0.0.1: the bundled game starts without a box, a held key walks the player, a
-// script's message box waits for a click while the script waits for it, and a replayed route
-// ends on the native engine's picture, pixel for pixel.
+// script's message box waits for a click while the script waits for it, a replayed route
+// ends on the native engine's picture, pixel for pixel, F12 offers a screenshot download,
+// sound starts at the first gesture, and a gamepad walks the player.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,7 +19,9 @@ describe('the web player in chromium', { skip }, () => {
     browser = await puppeteer.launch({
       executablePath: chromium,
       headless: true,
+      // Sound only after a gesture, as in a browser a player opens.
       args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+             '--autoplay-policy=user-gesture-required',
              '--disable-background-networking', '--disable-component-update', '--disable-sync',
              `--user-data-dir=${tempDir('chromium')}`],
     });
@@ -26,11 +29,13 @@ describe('the web player in chromium', { skip }, () => {
   after(async () => { if (browser) await browser.close(); });
 
   // Opens the page at `url`; the engine's log lines (boxes among them) are collected.
-  async function open(url) {
+  // `beforeLoad` runs in the page before any of its scripts.
+  async function open(url, beforeLoad) {
     const page = await browser.newPage();
     const log = [];
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push(`page error: ${e.message}`));
+    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(url);
     return { page, log };
   }
@@ -121,6 +126,88 @@ describe('the web player in chromium', { skip }, () => {
       });
       assert.deepEqual(result.size, result.native);
       assert.equal(result.differing, 0, `${result.differing} pixels differ`);
+      await page.close();
+    } finally {
+      await site.close();
+    }
+  });
+  test('F12 offers the play field as a PNG download', async () => {
+    const site = await serve(webDir);
+    try {
+      // Each download the page starts is read back instead of saved.
+      const { page } = await open(`${site.url}?mute`, () => {
+        window.downloads = [];
+        HTMLAnchorElement.prototype.click = function () {
+          const name = this.download;
+          window.downloads.push(fetch(this.href).then((r) => r.arrayBuffer())
+            .then((b) => ({ name, head: Array.from(new Uint8Array(b, 0, 24)) })));
+        };
+      });
+      await playing(page);
+      await page.focus('#canvas');
+      await page.keyboard.press('F12');
+      await page.waitForFunction(() => window.downloads.length > 0, { timeout: 10000 });
+      const file = await page.evaluate(() => window.downloads[0]);
+      assert.equal(file.name, 'tolvek-0001.png');
+      assert.equal(String.fromCharCode(...file.head.slice(1, 4)), 'PNG');
+      const be32 = (at) => ((file.head[at] << 24) | (file.head[at + 1] << 16) | (file.head[at + 2] << 8) |
+                            file.head[at + 3]) >>> 0;
+      assert.deepEqual([be32(16), be32(20)], [320, 320], 'the play field, 20 tiles of 16 pixels');
+      await page.close();
+    } finally {
+      await site.close();
+    }
+  });
+
+  test('sound waits for the first gesture, then the music plays', async () => {
+    const site = await serve(webDir);
+    try {
+      const { page, log } = await open(site.url);
+      await playing(page);
+      const sound = () => page.evaluate(() => ({
+        note: getComputedStyle(document.getElementById('sound')).display !== 'none',
+        context: window.tolvek.SDL2 && window.tolvek.SDL2.audioContext ? window.tolvek.SDL2.audioContext.state : '',
+      }));
+      assert.deepEqual(await sound(), { note: true, context: 'suspended' });
+      assert.notEqual((await state(page)).StreamHandle, 0, "the map's music is open");
+      await page.click('#canvas');
+      await page.waitForFunction(() => window.tolvek.SDL2.audioContext.state === 'running', { timeout: 10000 });
+      assert.deepEqual(await sound(), { note: false, context: 'running' });
+      assert.deepEqual(log.filter((l) => /box:|page error/.test(l)), []);
+      await page.close();
+    } finally {
+      await site.close();
+    }
+  });
+
+  test('a gamepad plugged in while the game runs walks the player', async () => {
+    const site = await serve(webDir);
+    try {
+      // A made-up pad: browsers show a gamepad only once it is used, here when plugPad runs.
+      const { page } = await open(`${site.url}?mute`, () => {
+        const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+                      axes: [0, 0, 0, 0], buttons: [0, 1, 2, 3].map(() => ({ pressed: false, touched: false, value: 0 })) };
+        let pads = [];
+        Object.defineProperty(navigator, 'getGamepads', { value: () => pads, configurable: true });
+        window.testPad = pad;
+        window.plugPad = () => {
+          pads = [pad];
+          const e = new Event('gamepadconnected');
+          Object.defineProperty(e, 'gamepad', { value: pad });
+          window.dispatchEvent(e);
+        };
+      });
+      await playing(page);
+      await page.focus('#canvas');
+      await page.evaluate(() => window.plugPad());
+      await new Promise((r) => setTimeout(r, 300));
+      const before = player(await state(page));
+      await page.evaluate(() => { window.testPad.axes[0] = 1; window.testPad.timestamp = 2; });
+      await new Promise((r) => setTimeout(r, 800));
+      await page.evaluate(() => { window.testPad.axes[0] = 0; window.testPad.timestamp = 3; });
+      const moved = player(await state(page));
+      assert.ok(moved.X > before.X, `X stayed at ${before.X} (now ${moved.X})`);
+      assert.equal(moved.Y, before.Y);
       await page.close();
     } finally {
       await site.close();
