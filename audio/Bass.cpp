@@ -1,31 +1,27 @@
-// The audio library's calls over SDL2_mixer.
+// The audio library's calls over the platform's sound output (platform/Audio.h).
 //
 // Every call sets the code BASS_ErrorGetCode returns: 0 on success, otherwise one of
 // BassError (Bass.h), numbered as the library numbers them:
 //    2 FileOpen     the file is missing or cannot be read
-//    3 Driver       no output could be opened (a driver named in SDL_AUDIODRIVER failed)
+//    3 Driver       no output could be opened (an output named in the environment failed)
 //    5 Handle       0, a freed handle, or one from before BASS_Free
 //    8 Init         a stream or module call before BASS_Init succeeded
 //   14 Already      BASS_Init twice
 //   18 NoChannel    no free slot for one more module (set by the music operations)
 //   20 IllegalParam memory streams, file offsets, an unknown device or a zero rate
 //   41 FileFormat   not an MP3 file (streams) or not a module (modules)
-//   -1 Unknown      SDL2_mixer refused to play
+//   -1 Unknown      the output refused to play
 //
-// Threads: SDL's mixing thread decodes and mixes the playing streams (MixStreams, run
-// after SDL2_mixer's own mix). It and the main thread share the stream table under
-// MixLock. The main thread never calls into SDL2_mixer while holding MixLock: the
-// mixing thread holds the mixer's lock while it waits for MixLock.
+// Threads: the output's mixing thread decodes and mixes the playing streams
+// (MixStreams, the output's mix hook, run after its own mix of waves and the module).
+// It and the main thread share the stream table under MixLock. The main thread never
+// calls into the output while holding MixLock: the mixing thread holds the output's
+// lock while it waits for MixLock.
 
 #include "audio/Bass.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -34,6 +30,7 @@
 
 #include "audio/Mp3Decoder.h"
 #include "audio/WaveCache.h"
+#include "platform/Audio.h"
 #include "platform/GameFile.h"
 #include "platform/ImageList.h"
 #include "platform/Log.h"
@@ -43,14 +40,7 @@ namespace {
 
 // The library version the engine checks for: 1.5, the minor number in the high word.
 constexpr uint32_t kVersion = 0x00050001;
-constexpr int kOutChannels = 2;
-// About 23 ms at 44100 Hz: the spell sound starts without a noticeable delay.
-constexpr int kChunkFrames = 1024;
-// Chunk channels for wave sounds; a spell sound every frame still finds one free.
-constexpr int kWaveChannels = 16;
-// SDL's audio driver that consumes output at the real pace and plays nothing.
-constexpr const char* kSilentDriver = "dummy";
-constexpr const char* kDriverVariable = "SDL_AUDIODRIVER";
+constexpr int kOutChannels = platform::kAudioOutputChannels;
 // Streams that play at once, as the library's channel limit has it. Each holds its
 // file open and a decoder, so a game that starts streams without end cannot take the
 // descriptors the engine's own files need, nor the mixing thread's time.
@@ -74,7 +64,7 @@ struct State {
     uint32_t NextHandle = 1;      // handles are never reused, not even after BASS_Free
     std::mutex MixLock;
     std::map<uint32_t, Stream> Streams;   // structure changes under MixLock
-    std::map<uint32_t, Mix_Music*> Modules;
+    std::map<uint32_t, platform::AudioModule*> Modules;
     HMUSIC PlayingModule = 0;
     audio::WaveCache Waves;
 };
@@ -109,21 +99,19 @@ Stream* FindStream(uint32_t handle) {
     return it == s.Streams.end() ? nullptr : &it->second;
 }
 
-Mix_Music* FindModule(uint32_t handle) {
+platform::AudioModule* FindModule(uint32_t handle) {
     State& s = Audio();
     auto it = s.Modules.find(handle);
     return it == s.Modules.end() ? nullptr : it->second;
 }
 
-// Runs on the mixing thread after SDL2_mixer has mixed waves and the module.
-void SDLCALL MixStreams(void*, Uint8* buffer, int bytes) {
+// Runs on the mixing thread after the output has mixed waves and the module.
+void MixStreams(int16_t* out, int frames) {
     State& s = Audio();
     std::lock_guard<std::mutex> lock(s.MixLock);
     // The silent output (no device, or no sound wanted) hears nothing: streams keep
     // their state and their decoders but decode and convert nothing.
     if (s.OutputStopped || s.Silent) return;
-    auto* out = reinterpret_cast<int16_t*>(buffer);
-    const int frames = bytes / static_cast<int>(sizeof(int16_t) * kOutChannels);
     for (auto& [handle, stream] : s.Streams) {
         if (!stream.Playing || !stream.Decoder) continue;
         if (stream.Decoder->MixInto(out, frames, stream.Loop) < frames) {
@@ -136,35 +124,6 @@ void SDLCALL MixStreams(void*, Uint8* buffer, int bytes) {
     }
 }
 
-bool OpenMixer(int freq) {
-    // No format changes allowed: SDL converts for the device, the layer always mixes
-    // 16-bit stereo at the requested rate.
-    return Mix_OpenAudioDevice(freq, AUDIO_S16SYS, kOutChannels, kChunkFrames, nullptr, 0) == 0;
-}
-
-bool DriverNamedByUser() {
-    const char* named = SDL_getenv(kDriverVariable);
-    return named && *named;
-}
-
-// Starts SDL's audio on the silent driver, whatever the environment names.
-bool InitSilentSubsystem() {
-    const char* previous = SDL_getenv(kDriverVariable);
-    const bool hadPrevious = previous != nullptr;
-    const std::string saved = hadPrevious ? previous : "";
-    setenv(kDriverVariable, kSilentDriver, 1);
-    const bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (hadPrevious) setenv(kDriverVariable, saved.c_str(), 1);
-    else unsetenv(kDriverVariable);
-    return ok;
-}
-
-int MixerVolume(int hundredthsDb) {
-    if (hundredthsDb >= 0) return MIX_MAX_VOLUME;
-    const double gain = std::pow(10.0, hundredthsDb / 2000.0);
-    return std::clamp(static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
-}
-
 } // namespace
 
 uint32_t BASS_GetVersion() { return kVersion; }
@@ -174,50 +133,17 @@ BOOL32 BASS_Init(int device, uint32_t freq, uint32_t, void*) {
     if (s.Initialised) return Fail(BassError::Already);
     if (device < -1 || freq == 0 || freq > 384000) return Fail(BassError::IllegalParam);
 
-    // SDL's audio subsystem is held once while the layer is initialised.
-    bool subsystem = false;
-    bool open = false;
-    if (device != 0) {
-        subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        open = subsystem && OpenMixer(static_cast<int>(freq));
-    }
-    if (!open) {
-        // A driver the user named must work; otherwise a machine without a device
-        // (or device 0, no sound) plays into the silent driver.
-        if (device != 0 && DriverNamedByUser()) {
-            platform::LogWarning(std::string("cannot open the sound output: ") + SDL_GetError());
-            if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return Fail(BassError::Driver);
-        }
-        if (subsystem) {
-            // Keep the subsystem held; only its driver changes.
-            SDL_AudioQuit();
-            subsystem = SDL_AudioInit(kSilentDriver) == 0;
-            if (!subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        } else {
-            subsystem = InitSilentSubsystem();
-        }
-        open = subsystem && OpenMixer(static_cast<int>(freq));
-        if (!open) {
-            platform::LogWarning(std::string("cannot open even a silent sound output: ") + SDL_GetError());
-            if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return Fail(BassError::Driver);
-        }
-        if (device != 0) platform::LogOnce("audio.silent", "no sound device; playing into a silent output");
-    }
-    const char* driver = SDL_GetCurrentAudioDriver();
+    // Device 0 is the silent output; any other opens the device, or the silent output
+    // on a machine without one.
+    platform::AudioOutputInfo output;
+    if (!platform::OpenAudioOutput(static_cast<int>(freq), device == 0, output)) return Fail(BassError::Driver);
     {
         std::lock_guard<std::mutex> lock(s.MixLock);
-        s.Silent = driver && std::strcmp(driver, kSilentDriver) == 0;
+        s.Silent = output.Silent;
     }
-
-    Mix_Init(MIX_INIT_MOD);   // modules fail to load later if this finds no player
-    Mix_AllocateChannels(kWaveChannels);
-    int rate = static_cast<int>(freq), channels = 0;
-    Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels)) s.OutRate = rate;
+    if (output.Rate > 0) s.OutRate = output.Rate;
     s.OutputStopped = false;
-    Mix_SetPostMix(MixStreams, nullptr);
+    platform::SetAudioMixHook(MixStreams);
     s.Initialised = true;
     return Succeed();
 }
@@ -234,8 +160,7 @@ BOOL32 BASS_Start() {
         std::lock_guard<std::mutex> lock(s.MixLock);
         s.OutputStopped = false;
     }
-    Mix_Resume(-1);
-    Mix_ResumeMusic();
+    platform::ResumeAudioOutput();
     return Succeed();
 }
 
@@ -246,8 +171,7 @@ BOOL32 BASS_Stop() {
         std::lock_guard<std::mutex> lock(s.MixLock);
         s.OutputStopped = true;
     }
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    platform::PauseAudioOutput();
     return Succeed();
 }
 
@@ -257,12 +181,10 @@ void BASS_Free() {
         Succeed();
         return;
     }
-    // Once the post-mix is unhooked (under the mixer's lock) the mixing thread no
-    // longer touches the streams.
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [handle, music] : s.Modules) Mix_FreeMusic(music);
+    // Once the mix hook is removed the mixing thread no longer touches the streams.
+    platform::SetAudioMixHook(nullptr);
+    platform::HaltAudioOutput();
+    for (auto& [handle, module] : s.Modules) platform::FreeAudioModule(module);
     s.Modules.clear();
     s.PlayingModule = 0;
     s.Waves.Clear();
@@ -271,9 +193,7 @@ void BASS_Free() {
         s.Streams.clear();
         s.OutputStopped = false;
     }
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    platform::CloseAudioOutput();
     s.Initialised = false;
     {
         std::lock_guard<std::mutex> lock(s.MixLock);
@@ -370,46 +290,43 @@ HMUSIC BASS_MusicLoad(BOOL32 mem, const char* file, uint32_t offset, uint32_t le
     std::FILE* stream = ::fdopen(opened.Descriptor(), "rb");
     if (!stream) return Fail(BassError::FileOpen);
     opened.Release();
-    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
-    if (!source) {
-        std::fclose(stream);
-        return Fail(BassError::FileOpen);
-    }
     // Only tracker modules: an MP3 or a wave file is no module here.
-    Mix_Music* music = Mix_LoadMUSType_RW(source, MUS_MOD, 1);
-    if (!music) return Fail(BassError::FileFormat);
+    platform::AudioModuleLoad result = platform::AudioModuleLoad::Loaded;
+    platform::AudioModule* module = platform::LoadAudioModule(stream, result);
+    if (!module)
+        return Fail(result == platform::AudioModuleLoad::Unreadable ? BassError::FileOpen : BassError::FileFormat);
     const uint32_t handle = NewHandle();
-    s.Modules.emplace(handle, music);
+    s.Modules.emplace(handle, module);
     Succeed();
     return handle;
 }
 
 BOOL32 BASS_MusicPlayEx(HMUSIC handle, uint32_t pos, int32_t flags, BOOL32) {
     State& s = Audio();
-    Mix_Music* music = s.Initialised ? FindModule(handle) : nullptr;
-    if (!music) return Fail(BassError::Handle);
+    platform::AudioModule* module = s.Initialised ? FindModule(handle) : nullptr;
+    if (!module) return Fail(BassError::Handle);
     // One module plays at a time: starting this one stops any other. It always starts
     // from its beginning, with the player's state reset.
     const bool loop = (static_cast<uint32_t>(flags) & BASS_MUSIC_LOOP_FLAG) != 0;
-    if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+    if (!platform::PlayAudioModule(module, loop)) {
         s.PlayingModule = 0;
         return Fail(BassError::Unknown);
     }
-    if ((pos & 0xFFFF) != 0) Mix_ModMusicJumpToOrder(static_cast<int>(pos & 0xFFFF));
-    if (s.OutputStopped) Mix_PauseMusic();
+    if ((pos & 0xFFFF) != 0) platform::JumpAudioModule(static_cast<int>(pos & 0xFFFF));
+    if (s.OutputStopped) platform::PauseAudioModule();
     s.PlayingModule = handle;
     return Succeed();
 }
 
 void BASS_MusicFree(HMUSIC handle) {
     State& s = Audio();
-    Mix_Music* music = s.Initialised ? FindModule(handle) : nullptr;
-    if (!music) {
+    platform::AudioModule* module = s.Initialised ? FindModule(handle) : nullptr;
+    if (!module) {
         Fail(BassError::Handle);
         return;
     }
     if (s.PlayingModule == handle) s.PlayingModule = 0;
-    Mix_FreeMusic(music);   // halts it first when it plays
+    platform::FreeAudioModule(module);   // stops it first when it plays
     s.Modules.erase(handle);
     Succeed();
 }
@@ -429,7 +346,7 @@ BOOL32 BASS_ChannelStop(uint32_t handle) {
     }
     if (FindModule(handle)) {
         if (s.PlayingModule == handle) {
-            Mix_HaltMusic();
+            platform::HaltAudioModule();
             s.PlayingModule = 0;
         }
         return Succeed();
@@ -440,11 +357,9 @@ BOOL32 BASS_ChannelStop(uint32_t handle) {
 void AudioPlayWave(const platform::Wave& wave, int volumeHundredthsDb) {
     State& s = Audio();
     if (!s.Initialised || s.OutputStopped) return;
-    Mix_Chunk* chunk = s.Waves.Get(wave, s.OutRate, kOutChannels);
-    if (!chunk) return;
-    // The volume belongs to the chunk, so it holds from the first sample on.
-    Mix_VolumeChunk(chunk, MixerVolume(volumeHundredthsDb));
-    Mix_PlayChannel(-1, chunk, 0);
+    platform::AudioSound* sound = s.Waves.Get(wave, s.OutRate, kOutChannels);
+    if (!sound) return;
+    platform::PlayAudioSound(sound, volumeHundredthsDb);
 }
 
 void AudioSetErrorCode(BassError code) { Audio().Error = static_cast<int32_t>(code); }
@@ -475,5 +390,5 @@ int AudioLoadedModules() { return static_cast<int>(Audio().Modules.size()); }
 
 HMUSIC AudioPlayingModule() {
     State& s = Audio();
-    return s.Initialised && Mix_PlayingMusic() ? s.PlayingModule : 0;
+    return s.Initialised && platform::AudioModulePlaying() ? s.PlayingModule : 0;
 }

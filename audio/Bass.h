@@ -1,13 +1,14 @@
 #pragma once
 // The audio library's calls, as the engine makes them: music streams and tracker
-// modules over SDL2_mixer. Handles are 32-bit, 0 meaning none or failure; results
-// called success are 32-bit booleans. BASS_ErrorGetCode gives the last error code.
+// modules over the platform's sound output (platform/Audio.h). Handles are 32-bit, 0
+// meaning none or failure; results called success are 32-bit booleans.
+// BASS_ErrorGetCode gives the last error code.
 //
 // How it plays: MP3 streams are decoded a few kilobytes at a time (libmpg123) and
-// mixed into the output after SDL2_mixer's own mix, up to 128 at once (a play beyond
-// fails with the no-free-channel code), each holding its file open only while it
-// plays; modules play as SDL2_mixer's music (one at a time); wave sounds play on the
-// mixer's chunk channels. Without a sound device the output is silent but every call
+// mixed into the output after its own mix, up to 128 at once (a play beyond fails
+// with the no-free-channel code), each holding its file open only while it plays;
+// modules play as the output's module (one at a time); wave sounds play on the
+// output's channels. Without a sound device the output is silent but every call
 // behaves as with one. All calls belong to the main thread.
 
 #include <cstdint>

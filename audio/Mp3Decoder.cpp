@@ -1,7 +1,5 @@
 #include "audio/Mp3Decoder.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -99,7 +97,6 @@ Mp3Decoder::~Mp3Decoder() {
         lib->Delete(handle_);
     }
     if (fd_ >= 0) ::close(fd_);
-    if (converter_) SDL_FreeAudioStream(converter_);
 }
 
 bool Mp3Decoder::Configure() {
@@ -108,9 +105,8 @@ bool Mp3Decoder::Configure() {
     if (Mpg123Library::Get()->GetFormat(handle_, &rate, &channels, &encoding) != MPG123_OK) return false;
     if (encoding != MPG123_ENC_SIGNED_16 || channels < 1 || channels > 2 || rate <= 0) return false;
     if (converter_ && rate == rate_ && channels == channels_) return true;
-    if (converter_) SDL_FreeAudioStream(converter_);
-    converter_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate),
-                                    AUDIO_S16SYS, static_cast<Uint8>(outChannels_), outRate_);
+    converter_.reset();
+    converter_ = platform::SampleStream::Create(channels, static_cast<int>(rate), outChannels_, outRate_);
     rate_ = rate;
     channels_ = channels;
     return converter_ != nullptr;
@@ -122,7 +118,7 @@ bool Mp3Decoder::DecodeMore(bool loop) {
     size_t done = 0;
     const int result = lib->Read(handle_, buffer, kDecodeBytes, &done);
     if (done > 0) {
-        if (SDL_AudioStreamPut(converter_, buffer, static_cast<int>(done)) != 0) return false;
+        if (!converter_ || !converter_->Put(buffer, static_cast<int>(done))) return false;
         producedThisPass_ = true;
     }
     switch (result) {
@@ -147,10 +143,11 @@ int Mp3Decoder::MixInto(int16_t* mix, int frames, bool loop) {
     int added = 0;
     int idle = 0;
     while (added < frames) {
-        const int available = SDL_AudioStreamAvailable(converter_) / frameBytes;
+        // A format change the converter could not follow leaves none: nothing comes out.
+        const int available = converter_ ? converter_->Available() / frameBytes : 0;
         if (available > 0) {
             const int want = std::min({available, frames - added, kScratchFrames});
-            const int got = SDL_AudioStreamGet(converter_, scratch, want * frameBytes) / frameBytes;
+            const int got = converter_->Get(scratch, want * frameBytes) / frameBytes;
             if (got <= 0) break;
             int16_t* out = mix + static_cast<size_t>(added) * outChannels_;
             for (int i = 0; i < got * outChannels_; ++i)
@@ -162,7 +159,7 @@ int Mp3Decoder::MixInto(int16_t* mix, int frames, bool loop) {
         if (ended_ || ++idle > kMaxIdleDecodes) break;
         if (!DecodeMore(loop)) {
             ended_ = true;
-            SDL_AudioStreamFlush(converter_);   // what the resampler still holds
+            if (converter_) converter_->Flush();   // what the resampler still holds
         }
     }
     return added;
@@ -176,7 +173,7 @@ int64_t Mp3Decoder::Tell() const {
 bool Mp3Decoder::Seek(int64_t position) {
     ended_ = false;
     producedThisPass_ = false;
-    SDL_AudioStreamClear(converter_);
+    if (converter_) converter_->Clear();
     return Mpg123Library::Get()->Seek(handle_, static_cast<off_t>(position), SEEK_SET) >= 0;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "audio/Bass.h"
+#include "platform/Audio.h"
 
-struct _SDL_AudioStream;
 struct mpg123_handle_struct;
 
 namespace audio {
@@ -41,7 +41,7 @@ private:
 
     mpg123_handle_struct* handle_ = nullptr;
     int fd_ = -1;                     // the file, read by the decoder; closed with it
-    _SDL_AudioStream* converter_ = nullptr;
+    std::unique_ptr<platform::SampleStream> converter_;
     long rate_ = 0;
     int channels_ = 0;
     int outRate_ = 0;

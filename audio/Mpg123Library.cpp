@@ -1,8 +1,9 @@
 #include "audio/Mpg123Library.h"
 
-#include <SDL2/SDL.h>
+#include <string>
 
 #include "platform/Log.h"
+#include "platform/SharedLibrary.h"
 
 namespace audio {
 
@@ -11,7 +12,7 @@ namespace {
 // Looks up one function; false (and logged) when the library lacks it.
 template <typename F>
 bool Bind(void* object, const char* name, F& function) {
-    function = reinterpret_cast<F>(SDL_LoadFunction(object, name));
+    function = reinterpret_cast<F>(platform::SharedLibraryFunction(object, name));
     if (!function) platform::LogWarning(std::string("libmpg123 has no ") + name);
     return function != nullptr;
 }
@@ -27,9 +28,10 @@ Mpg123Library* Load() {
 }
 #else
 Mpg123Library* Load() {
-    void* object = SDL_LoadObject("libmpg123.so.0");
+    std::string error;
+    void* object = platform::OpenSharedLibrary("libmpg123.so.0", error);
     if (!object) {
-        platform::LogWarning(std::string("MP3 decoder not available: ") + SDL_GetError());
+        platform::LogWarning("MP3 decoder not available: " + error);
         return nullptr;
     }
     static Mpg123Library library;
@@ -40,10 +42,10 @@ Mpg123Library* Load() {
     // Versions before 1.27 need their tables built once; later ones do nothing here.
     if (ok) {
         using InitFunction = int (*)();
-        if (auto init = reinterpret_cast<InitFunction>(SDL_LoadFunction(object, "mpg123_init"))) init();
+        if (auto init = reinterpret_cast<InitFunction>(platform::SharedLibraryFunction(object, "mpg123_init"))) init();
     }
     if (!ok) {
-        SDL_UnloadObject(object);
+        platform::CloseSharedLibrary(object);
         return nullptr;
     }
     return &library;

@@ -1,10 +1,5 @@
 #include "audio/WaveCache.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
-
-#include <cstring>
-
 namespace audio {
 
 namespace {
@@ -17,7 +12,7 @@ uint64_t Fingerprint(const std::vector<uint8_t>& data) {
 
 } // namespace
 
-Mix_Chunk* WaveCache::Get(const platform::Wave& wave, int outRate, int outChannels) {
+platform::AudioSound* WaveCache::Get(const platform::Wave& wave, int outRate, int outChannels) {
     const uint64_t fingerprint = Fingerprint(wave.Data);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->Source != &wave) continue;
@@ -25,41 +20,30 @@ Mix_Chunk* WaveCache::Get(const platform::Wave& wave, int outRate, int outChanne
             it->BitsPerSample == wave.BitsPerSample && it->Fingerprint == fingerprint && it->OutRate == outRate &&
             it->OutChannels == outChannels) {
             entries_.splice(entries_.begin(), entries_, it);
-            return it->Chunk;
+            return it->Sound;
         }
-        Mix_FreeChunk(it->Chunk);
+        platform::FreeAudioSound(it->Sound);
         entries_.erase(it);
         break;
     }
 
-    SDL_AudioFormat format;
-    if (wave.BitsPerSample == 8) format = AUDIO_U8;
-    else if (wave.BitsPerSample == 16) format = AUDIO_S16LSB;
+    platform::SampleFormat format;
+    if (wave.BitsPerSample == 8) format = platform::SampleFormat::U8;
+    else if (wave.BitsPerSample == 16) format = platform::SampleFormat::S16LE;
     else return nullptr;
     if (wave.Channels < 1 || wave.Channels > 8 || wave.SampleRate == 0 || wave.SampleRate > 1000000) return nullptr;
     const size_t frameBytes = static_cast<size_t>(wave.Channels) * (wave.BitsPerSample / 8);
     const size_t bytes = wave.Data.size() / frameBytes * frameBytes;   // whole frames only
     if (bytes == 0) return nullptr;
 
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, format, static_cast<Uint8>(wave.Channels), static_cast<int>(wave.SampleRate),
-                          AUDIO_S16SYS, static_cast<Uint8>(outChannels), outRate) < 0)
-        return nullptr;
-    // The converter works in place in a buffer len_mult times the input, and counts it
-    // in an int: its size is worked out wide and held to the mixer's cap for one sound.
-    const uint64_t work = uint64_t(bytes) * uint64_t(cvt.len_mult > 0 ? cvt.len_mult : 1);
-    if (work > uint64_t(INT32_MAX) || work > 4 * platform::kMaxMixerSoundBytes) return nullptr;
+    // The converter's working buffer is held to the mixer's cap for one sound.
     Entry entry;
-    entry.Pcm.resize(static_cast<size_t>(work));
-    std::memcpy(entry.Pcm.data(), wave.Data.data(), bytes);
-    cvt.buf = entry.Pcm.data();
-    cvt.len = static_cast<int>(bytes);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
-    entry.Pcm.resize(cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes);
-    entry.Pcm.shrink_to_fit();
+    if (!platform::ConvertSamples(wave.Data.data(), bytes, format, wave.Channels, static_cast<int>(wave.SampleRate),
+                                  outChannels, outRate, 4 * platform::kMaxMixerSoundBytes, entry.Pcm))
+        return nullptr;
     if (entry.Pcm.empty()) return nullptr;
-    entry.Chunk = Mix_QuickLoad_RAW(entry.Pcm.data(), static_cast<Uint32>(entry.Pcm.size()));
-    if (!entry.Chunk) return nullptr;
+    entry.Sound = platform::CreateAudioSound(entry.Pcm.data(), entry.Pcm.size());
+    if (!entry.Sound) return nullptr;
     entry.Source = &wave;
     entry.Bytes = wave.Data.size();
     entry.SampleRate = wave.SampleRate;
@@ -71,14 +55,14 @@ Mix_Chunk* WaveCache::Get(const platform::Wave& wave, int outRate, int outChanne
     // Moving the entry keeps the samples where they are: a vector's storage moves along.
     entries_.push_front(std::move(entry));
     while (entries_.size() > kMaxEntries) {
-        Mix_FreeChunk(entries_.back().Chunk);
+        platform::FreeAudioSound(entries_.back().Sound);
         entries_.pop_back();
     }
-    return entries_.front().Chunk;
+    return entries_.front().Sound;
 }
 
 void WaveCache::Clear() {
-    for (Entry& entry : entries_) Mix_FreeChunk(entry.Chunk);
+    for (Entry& entry : entries_) platform::FreeAudioSound(entry.Sound);
     entries_.clear();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/DebugOverlay.h"
 #include "engine/Form1.h"
 #include "engine/GameFolder.h"
+#include "platform/Audio.h"
 #include "platform/Errors.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -107,10 +108,10 @@ int main(int argc, char** argv) {
             Fail("unknown option " + arg);
     }
     if (!platform::SetCodePage(options.CodePage)) Fail("unknown code page " + std::to_string(options.CodePage));
-    // Headless runs are silent unless the environment names an audio driver; a muted
-    // game plays into the silent driver whatever the environment says.
-    if (options.Mute) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    else if (options.Headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Headless runs are silent unless the environment names an audio output; a muted
+    // game plays into the silent output whatever the environment says.
+    if (options.Mute) platform::ChooseAudioOutput(platform::AudioOutputChoice::Silent);
+    else if (options.Headless) platform::ChooseAudioOutput(platform::AudioOutputChoice::SilentUnlessNamed);
 
     // An output that cannot be written is named at once, not after the whole run.
     std::vector<std::string> outputs = {options.ScreenshotFile, options.DumpStateFile};

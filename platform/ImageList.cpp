@@ -6,7 +6,7 @@
 
 #include "platform/Errors.h"
 #include "platform/GameFile.h"
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 
 namespace platform {
 
@@ -125,7 +125,7 @@ void ImageList::LoadFromFile(const std::string& path) {
         uint8_t transparent = r.U8("a transparency flag");
         r.Bytes(3, "a picture header");
         uint32_t key = r.U32("a colour key");
-        if (w == 0 || h == 0 || w > uint32_t(sdlcodec::kMaxPictureEdge) || h > uint32_t(sdlcodec::kMaxPictureEdge))
+        if (w == 0 || h == 0 || w > uint32_t(codec::kMaxPictureEdge) || h > uint32_t(codec::kMaxPictureEdge))
             r.Fail(entry + "unusable size " + std::to_string(w) + " x " + std::to_string(h));
         if (transparent > 1) r.Fail(entry + "transparency flag " + std::to_string(transparent) + " is not 0 or 1");
         const uint8_t* data = r.Bytes(uint64_t(w) * h * 4, "picture data");

@@ -12,7 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 
 namespace platform {
 
@@ -97,8 +97,8 @@ public:
             order_.splice(order_.begin(), order_, it->second);
             return &it->second->second;
         }
-        sdlcodec::TextMask mask;
-        if (!sdlcodec::RasteriseText(face, ToUtf8(text8), mask)) return nullptr;
+        codec::TextMask mask;
+        if (!codec::RasteriseText(face, ToUtf8(text8), mask)) return nullptr;
         CachedText entry;
         for (int y = 0; y < mask.Height; ++y) {
             const uint8_t* row = &mask.Bits[size_t(y) * mask.Width];
@@ -176,7 +176,7 @@ void Surface::SetSize(int w, int h) {
         px_.clear();
         return;
     }
-    if (w > sdlcodec::kMaxPictureEdge || h > sdlcodec::kMaxPictureEdge)
+    if (w > codec::kMaxPictureEdge || h > codec::kMaxPictureEdge)
         throw EngineError("Surface size " + std::to_string(w) + " x " + std::to_string(h) + " is too large");
     w_ = w;
     h_ = h;
@@ -186,8 +186,8 @@ void Surface::SetSize(int w, int h) {
 void Surface::LoadFromFile(const std::string& path) {
     // What this surface holds now is given back when the new picture replaces it.
     const uint64_t held = g_pictureBytes - charge_.Bytes();
-    const uint64_t left = held < sdlcodec::kPictureBudgetBytes ? sdlcodec::kPictureBudgetBytes - held : 0;
-    sdlcodec::Picture pic = sdlcodec::LoadPicture(path, left);
+    const uint64_t left = held < codec::kPictureBudgetBytes ? codec::kPictureBudgetBytes - held : 0;
+    codec::Picture pic = codec::LoadPicture(path, left);
     charge_ = PictureCharge(uint64_t(pic.Pixels.size()) * 4);
     Touch();
     w_ = pic.Width;
@@ -320,9 +320,9 @@ void Surface::TextOut(int x, int y, const std::string& text, FontFace face, uint
     }
 }
 
-void Surface::SaveToPng(const std::string& path) const { sdlcodec::SavePng(path, w_, h_, px_.data()); }
+void Surface::SaveToPng(const std::string& path) const { codec::SavePng(path, w_, h_, px_.data()); }
 
-bool Surface::SaveToNewPng(const std::string& path) const { return sdlcodec::SaveNewPng(path, w_, h_, px_.data()); }
+bool Surface::SaveToNewPng(const std::string& path) const { return codec::SaveNewPng(path, w_, h_, px_.data()); }
 
 void Surface::SaveToBmp(const std::string& path) const {
     if (Empty()) throw EngineError("Cannot save an empty picture as \"" + path + "\"");

@@ -37,7 +37,7 @@ public:
     void SetSize(int w, int h);
     // Loads a BMP or PNG picture; the size becomes the picture's. Throws EngineError
     // naming the file when it is missing or cannot be decoded, or when it would take
-    // the pictures held past their shared budget (sdlcodec::kPictureBudgetBytes).
+    // the pictures held past their shared budget (codec::kPictureBudgetBytes).
     void LoadFromFile(const std::string& path);
     // Bytes of decoded pictures held by every surface loaded from a file.
     static uint64_t PictureBytesHeld();

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/Text.h"
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 
 namespace platform {
 
-int TextWidth(const std::string& text8, FontFace face) { return sdlcodec::TextWidth(face, ToUtf8(text8)); }
+int TextWidth(const std::string& text8, FontFace face) { return codec::TextWidth(face, ToUtf8(text8)); }
 
 namespace {
 

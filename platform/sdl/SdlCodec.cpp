@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -19,7 +19,7 @@
 #include "platform/GameFile.h"
 #include "platform/Log.h"
 
-namespace platform::sdlcodec {
+namespace platform::codec {
 
 namespace {
 
@@ -361,4 +361,4 @@ int TextWidth(FontFace face, const std::string& utf8) {
     return w;
 }
 
-} // namespace platform::sdlcodec
+} // namespace platform::codec

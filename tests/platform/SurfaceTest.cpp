@@ -12,7 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/Surface.h"
 #include "platform/Text.h"
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 #include "support/TestSupport.h"
 
 using platform::kMagenta;
@@ -256,8 +256,8 @@ class SurfaceText : public ::testing::Test {
 protected:
     void SetUp() override {
         for (auto face : {platform::FontFace::Window, platform::FontFace::SmallFonts})
-            if (!std::filesystem::exists(platform::sdlcodec::FontPath(face)))
-                GTEST_SKIP() << "font missing: " << platform::sdlcodec::FontPath(face);
+            if (!std::filesystem::exists(platform::codec::FontPath(face)))
+                GTEST_SKIP() << "font missing: " << platform::codec::FontPath(face);
         platform::SetCodePage(1254);
     }
     // Rows that hold a pixel of `color`, first and last; -1 when none.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/TextLayout.h"
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(TextLayout, BoxGrowsToFitAndScrollsOnlyPastTheAreaHeight) {
 }
 
 TEST(TextLayout, TextWidthMeasuresTheWindowFont) {
-    if (!std::filesystem::exists(platform::sdlcodec::FontPath(platform::FontFace::Window)))
+    if (!std::filesystem::exists(platform::codec::FontPath(platform::FontFace::Window)))
         GTEST_SKIP() << "font missing";
     const int one = platform::TextWidth("word", platform::FontFace::Window);
     EXPECT_GT(one, 10);
