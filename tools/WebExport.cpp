@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 #include "tools/ToolCommand.h"
 
 namespace fs = std::filesystem;
@@ -100,7 +100,7 @@ int WebExportCommand(const Arguments& args) {
     fs::create_directories(out / "fonts");
     first = true;
     for (platform::FontFace face : {platform::FontFace::Window, platform::FontFace::SmallFonts}) {
-        const fs::path font = platform::sdlcodec::FontPath(face);
+        const fs::path font = platform::codec::FontPath(face);
         if (!fs::is_regular_file(font)) {
             std::fprintf(stderr, "tolvek-tool: warning: font %s is missing; its texts will not be drawn\n",
                          font.string().c_str());

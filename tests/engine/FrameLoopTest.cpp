@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "engine/EngineFixture.h"
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 
 using platform::ButtonIndex;
 
@@ -152,7 +152,7 @@ TEST_F(FrameLoop, BalloonsOfTwoTalkersShareOnePlaceTheHigherOnTop) {
 }
 
 TEST_F(FrameLoop, ANewTalkTextReplacesTheOldOneOnTheBalloon) {
-    if (!std::filesystem::exists(platform::sdlcodec::FontPath(platform::FontFace::SmallFonts)))
+    if (!std::filesystem::exists(platform::codec::FontPath(platform::FontFace::SmallFonts)))
         GTEST_SKIP() << "no balloon font";
     form->BalloonPicture.SetSize(300, 64);
     form->BalloonPicture.Fill(0xFFFFFF);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# SDL stays in the platform's SDL part: no C++ file outside platform/sdl/ includes an
-# SDL header (SDL.h, SDL2/SDL_mixer.h and the like). The engine, the audio layer, the
-# tools, the tests and the other back ends use the plain headers of platform/, so a new
-# back end replaces that one folder.
+# SDL stays in the platform's SDL part: no C++ file outside platform/sdl/ (and that
+# part's own tests in tests/platform/sdl/) includes an SDL header (SDL.h,
+# SDL2/SDL_mixer.h and the like). The engine, the audio layer, the tools, the other
+# tests and the other back ends use the plain headers of platform/, so a new back end
+# replaces that one folder.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL2/)?SDL[A-Za-z0-9_]*\.h[>"]'
@@ -25,7 +26,7 @@ if [ -z "$(list "$src/platform/sdl")" ]; then
     exit 1
 fi
 
-outside=$(list "${folders[@]}" | grep -v '^platform/sdl/' || true)
+outside=$(list "${folders[@]}" | grep -v -e '^platform/sdl/' -e '^tests/platform/sdl/' || true)
 if [ -n "$outside" ]; then
     echo "SDL headers are included outside platform/sdl/:"
     echo "$outside"

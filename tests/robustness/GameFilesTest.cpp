@@ -16,7 +16,7 @@
 #include "platform/ImageList.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "platform/sdl/SdlCodec.h"
+#include "platform/Codec.h"
 #include "robustness/AllocationProbe.h"
 #include "robustness/RobustFixture.h"
 #include "script/untExecute.h"
@@ -278,7 +278,7 @@ TEST(GameFiles, PicturesShareOneBudget) {
     // A picture past what is left is refused by its header, naming it, before decoding.
     allocprobe::Reset();
     try {
-        platform::sdlcodec::LoadPicture(dir + "a.png", 64 * 32 * 4 - 1);
+        platform::codec::LoadPicture(dir + "a.png", 64 * 32 * 4 - 1);
         ADD_FAILURE() << "loaded past the budget";
     } catch (const platform::EngineError& e) {
         EXPECT_NE(std::string(e.what()).find(dir + "a.png\" (64 x 32) does not fit in the memory for pictures"),
