@@ -197,7 +197,10 @@ bool TExecute::ExecuteCommand(const std::string& text) {
 // evaluated first to last, stopping at the first that fails; the action runs all the
 // same. True when every argument evaluated (and the action wrote what it should).
 bool TExecute::RunCommand(CompiledStatement& st) {
-    if (!st.command) st.command = std::make_unique<CommandForm>(CompileCommand(TrimLine(st.text.substr(4))));
+    if (!st.command) {
+        const std::string text = TrimLine(st.text.substr(script::kCallPrefix.size()));
+        st.command = std::make_unique<CommandForm>(CompileCommand(text));
+    }
     const CommandForm& f = *st.command;
     if (!f.row) return false;
     std::vector<ScriptValue> values(f.args.size());
@@ -217,6 +220,6 @@ bool TExecute::RunCommand(CompiledStatement& st) {
 
 std::vector<BuiltinArity> CommandArities() {
     std::vector<BuiltinArity> rows;
-    for (const CommandRow& row : kCommands) rows.push_back({row.name, row.argc});
+    for (const CommandRow& row : kCommands) rows.push_back({row.name, row.argc, row.evaluates});
     return rows;
 }

@@ -29,6 +29,7 @@
 
 #include "script/CompiledStatement.h"
 #include "script/ConditionPlan.h"
+#include "script/Language.h"
 #include "script/ScriptValue.h"
 #include "script/Variables.h"
 
@@ -90,8 +91,8 @@ public:
     bool EvaluateCondition(const std::string& text, bool& result);
     // A comparison's value is a boolean; an expression's is its value.
     bool EvaluateComparison(const std::string& text, ScriptValue& value, GroupKind& kind);
-    // Index in "==" ">>" "<<" ">=" "<=" "<>" of the first operator of that list found in
-    // the text (-1 for none), and its 1-based position.
+    // Index in "==" ">>" "<<" ">=" "<=" "<>" (script::RelOp) of the first operator of that
+    // list found in the text (-1 for none), and its 1-based position.
     static int FindRelOperator(const std::string& text, int& position);
     // Shows the comparison box, then keys: both integers, or both sums of codes.
     void OrderKeys(const std::string& left, const std::string& right, int64_t& leftKey, int64_t& rightKey);
@@ -209,8 +210,8 @@ private:
     bool RunPlan(const CondPlan& plan, bool& result);
     bool ConditionLoop(std::string s, bool& result, CondState& state);
     void ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state);
-    bool Compare(int relOp, std::string_view left, std::string_view right);
-    bool Compare(int relOp, SideValue& left, SideValue& right);
+    bool Compare(script::RelOp relOp, std::string_view left, std::string_view right);
+    bool Compare(script::RelOp relOp, SideValue& left, SideValue& right);
 
     std::shared_ptr<CompiledPiece> piece_;   // never null
     int depth_ = 0;
@@ -243,4 +244,4 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth = 
 CondGroup FindConditionGroup(const std::string& s);
 // Trims characters of code 0..32 at both ends.
 std::string TrimLine(const std::string& s);
-bool StartsWith(const std::string& s, const char* prefix);
+bool StartsWith(const std::string& s, std::string_view prefix);
