@@ -4,6 +4,7 @@
 
 #include "engine/Form1.h"
 #include "platform/Random.h"
+#include "platform/TextUtil.h"
 #include "script/Builtins.h"
 #include "script/ScriptObserver.h"
 #include "script/untExecute.h"
@@ -128,8 +129,7 @@ CommandForm CompileCommand(const std::string& text) {
     CommandForm f;
     std::vector<std::string> args;
     TExecute::SplitCall(text, f.name, args);   // the name starts empty: no "(" matches nothing
-    for (char& c : f.name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    f.name = platform::AsciiLower(std::move(f.name));
     f.row = FindCommand(f.name, args.size());
     for (const std::string& arg : args) f.args.push_back(CompileExpression(arg));
     return f;

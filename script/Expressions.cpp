@@ -18,18 +18,11 @@
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 using script::IsCallSeparator;
 using script::IsNameStop;
 using script::IsOperatorChar;
 
-std::string TrimCopy(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+using platform::TrimControls;
 
 // The value a sprite property reads for an index outside the table: 0 (the read goes
 // on, as with every other value the table could hold).
@@ -58,8 +51,6 @@ inline bool Arithmetic(char op, int32_t a, int32_t b, int32_t& out) {
 
 } // namespace
 
-std::string TrimLine(const std::string& s) { return TrimCopy(s); }
-
 bool StartsWith(const std::string& s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -69,7 +60,7 @@ bool StartsWith(const std::string& s, std::string_view prefix) {
 // "  a + \"b c\" " -> a+"b c": blanks at the ends go, spaces outside quotes go; tabs
 // inside the text stay.
 std::string TExecute::StripSpaces(const std::string& text) {
-    std::string s = TrimCopy(text);
+    std::string s = TrimControls(text);
     std::string out;
     out.reserve(s.size());
     bool quoted = false;
@@ -99,7 +90,7 @@ CompiledExpr CompileExpression(const std::string& text) {
     e.flat = true;
     auto addOperand = [&](const std::string& raw) {
         CompiledOperand op;
-        const std::string t = TrimCopy(raw);
+        const std::string t = TrimControls(raw);
         int32_t i;
         if (TryReadInt(t, i)) {
             op.kind = CompiledOperand::Kind::Literal;
@@ -191,7 +182,7 @@ bool TExecute::Rewrite(std::string s, ScriptValue& value) {
 bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
     try {
         DepthGuard guard(*this);
-        const std::string s = TrimCopy(text);
+        const std::string s = TrimControls(text);
         std::vector<std::string> operands;
         std::string ops;
         ScriptValue slot;   // one slot for all operands: an operand naming nothing repeats the last
@@ -200,7 +191,7 @@ bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
         for (char c : s) {
             if (c == '"') quoted = !quoted;
             else if (!quoted && IsOperatorChar(c)) {
-                ResolveInto(TrimCopy(cur), slot);
+                ResolveInto(TrimControls(cur), slot);
                 operands.push_back(ToText(slot));
                 ops += c;
                 cur.clear();
@@ -208,7 +199,7 @@ bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
             }
             cur += c;
         }
-        ResolveInto(TrimCopy(cur), slot);
+        ResolveInto(TrimControls(cur), slot);
         operands.push_back(ToText(slot));
 
         ScriptValue result = ScriptValue::FromText(operands[0]);

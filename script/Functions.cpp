@@ -8,6 +8,7 @@
 
 #include "engine/Form1.h"
 #include "platform/Random.h"
+#include "platform/TextUtil.h"
 #include "script/Builtins.h"
 #include "script/untExecute.h"
 
@@ -58,8 +59,6 @@ std::string FormatLocalTime(const platform::LocalDateTime& when, const char* for
     return std::string(buf, n);
 }
 
-std::string TrimBlanks(const std::string& s) { return TrimLine(s); }
-
 // The functions, looked up in this order; a row applies when name and count both match.
 const FunctionRow kFunctions[] = {
     // StrLen(text): the number of characters.
@@ -83,18 +82,12 @@ const FunctionRow kFunctions[] = {
      }},
     // UCase(text): a..z to A..Z, every other character as it is; quoted.
     {"UCase", 1, [](Args& a, ScriptValue& r) {
-         std::string t = ToText(a[0]);
-         for (char& c : t)
-             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-         r = Quoted(t);
+         r = Quoted(platform::AsciiUpper(ToText(a[0])));
          return true;
      }},
     // LCase(text): A..Z to a..z; quoted.
     {"LCase", 1, [](Args& a, ScriptValue& r) {
-         std::string t = ToText(a[0]);
-         for (char& c : t)
-             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-         r = Quoted(t);
+         r = Quoted(platform::AsciiLower(ToText(a[0])));
          return true;
      }},
     // Mid(text, start, count): up to count characters from start (below 1 counts as 1);
@@ -115,7 +108,7 @@ const FunctionRow kFunctions[] = {
      }},
     // Trim(text): without the characters of code 0..32 at both ends; quoted.
     {"Trim", 1, [](Args& a, ScriptValue& r) {
-         r = Quoted(TrimBlanks(ToText(a[0])));
+         r = Quoted(platform::TrimControls(ToText(a[0])));
          return true;
      }},
     // Random(n): 0 .. n-1 from the engine's generator, 0 for n = 0; a negative n fails.

@@ -1,6 +1,7 @@
 #include "script/Language.h"
 
 #include "engine/World.h"
+#include "platform/TextUtil.h"
 
 namespace script {
 
@@ -30,15 +31,7 @@ std::vector<PieceSearch> SearchPiece(const std::vector<std::string>& lines, std:
     return SearchPiece(std::vector<std::string_view>(lines.begin(), lines.end()), header);
 }
 
-bool IsRunStart(std::string_view line) {
-    if (line.size() != kBeginScript.size()) return false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (c != kBeginScript[i]) return false;
-    }
-    return true;
-}
+bool IsRunStart(std::string_view line) { return platform::SameAsciiIgnoreCase(line, kBeginScript); }
 
 namespace {
 template <size_t N>

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/TextUtil.h"
 #include "script/CompiledStatement.h"
 #include "script/ConditionPlan.h"
 #include "script/Language.h"
@@ -242,6 +243,6 @@ CompiledExpr CompileExpression(const std::string& text);
 std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth = 0);
 // The group the condition rewriting takes next in `s`.
 CondGroup FindConditionGroup(const std::string& s);
-// Trims characters of code 0..32 at both ends.
-std::string TrimLine(const std::string& s);
+// Trims characters of code 0..32 at both ends, as the interpreter trims every line.
+inline std::string TrimLine(const std::string& s) { return platform::TrimControls(s); }
 bool StartsWith(const std::string& s, std::string_view prefix);

@@ -14,6 +14,7 @@
 
 #include "engine/World.h"
 #include "platform/Surface.h"
+#include "platform/TextUtil.h"
 #include "script/Builtins.h"
 #include "script/CompiledStatement.h"
 #include "script/Language.h"
@@ -45,12 +46,8 @@ using script::kSpriteWriteWords;
 using script::RelOp;
 bool IsOperator(char c) { return script::IsOperatorChar(c); }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
-bool EqualsNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+using platform::AsciiLower;
+using platform::SameAsciiIgnoreCase;
 
 const Arity* FindCommand(const std::string& lowerName) {
     for (const Arity& a : Commands())
@@ -64,7 +61,7 @@ const Arity* FindFunction(const std::string& name) {
 }
 const Arity* FindFunctionNoCase(const std::string& name) {
     for (const Arity& a : Functions())
-        if (EqualsNoCase(name, a.Name)) return &a;
+        if (SameAsciiIgnoreCase(name, a.Name)) return &a;
     return nullptr;
 }
 bool InList(const std::string& word, std::initializer_list<const char*> list) {
@@ -75,7 +72,7 @@ bool InList(const std::string& word, std::initializer_list<const char*> list) {
 template <size_t N>
 bool InTable(const std::string& word, const char* const (&table)[N], bool ignoreCase = false) {
     for (const char* w : table)
-        if (ignoreCase ? EqualsNoCase(word, w) : word == w) return true;
+        if (ignoreCase ? SameAsciiIgnoreCase(word, w) : word == w) return true;
     return false;
 }
 
@@ -252,7 +249,7 @@ private:
             }
             if (inBlock[i]) continue;
             const std::string t = TrimLine(line);
-            if ((EqualsNoCase(t, "begin_script") || EqualsNoCase(t, "end_script")) &&
+            if ((SameAsciiIgnoreCase(t, "begin_script") || SameAsciiIgnoreCase(t, "end_script")) &&
                 line.find(script::kEndScript) == std::string::npos) {
                 Error(i + 1, "'" + t + "' is not seen: begin_script and end_script are written in lower case");
                 continue;
@@ -272,7 +269,7 @@ private:
         if (name.empty() || InTable(name, kEvents)) return;
         if (InTable(name, kEvents, true)) {
             for (const char* e : kEvents)
-                if (EqualsNoCase(name, e))
+                if (SameAsciiIgnoreCase(name, e))
                     Error(i + 1, "'" + name + "()' is no event: piece names match with case; write " + e + "()");
         } else if (t == name + "()") {
             Warning(i + 1, "no event runs a piece named '" + name + "': the events are onEnter, onExit, onLoop and onDie");
@@ -290,7 +287,7 @@ private:
             const std::string what = never ? "the piece never starts"
                                            : "the piece starts only at line " + std::to_string(begin + at + 1) +
                                                  " ('" + block[at] + "'); the lines before it never run";
-            if (EqualsNoCase(TrimLine(lines_[begin]), "begin_script"))
+            if (SameAsciiIgnoreCase(TrimLine(lines_[begin]), "begin_script"))
                 Error(begin + 1, "begin_script is indented or has blanks after it: " + what);
             else
                 Error(begin + 1, "text beside begin_script: " + what + "; begin_script stands alone on its line");
@@ -299,7 +296,7 @@ private:
         const int start = begin + static_cast<int>(at);
         const std::string e = TrimLine(lines_[end]);
         if (!script::IsRunEnd(e)) {
-            if (EqualsNoCase(e, "end_script"))
+            if (SameAsciiIgnoreCase(e, "end_script"))
                 Warning(end + 1, "'" + e + "' does not end the run (end_script matches with case): it runs as a statement");
             else
                 Warning(end + 1, "text beside end_script: the line does not end the run and runs as a statement");
@@ -385,7 +382,7 @@ private:
         }
         const CompiledStatement st = ClassifyLine(t);
         if (st.kind == Kind::Comment) return;
-        if (EqualsNoCase(t, "end_script") || EqualsNoCase(t, "begin_script")) {
+        if (SameAsciiIgnoreCase(t, "end_script") || SameAsciiIgnoreCase(t, "begin_script")) {
             Error(line, "'" + t + "' is not seen (these words match with case): the piece runs on past it");
             return;
         }
@@ -435,7 +432,7 @@ private:
         while (w < t.size() && (std::isalpha(static_cast<unsigned char>(t[w])) || t[w] == '_')) ++w;
         if (w == 0) return false;
         const std::string word = t.substr(0, w);
-        const std::string lw = Lower(word);
+        const std::string lw = AsciiLower(word);
         std::string rest = TrimLine(t.substr(w));
         // "next = 3" is an assignment to a variable that happens to be called next.
         if (!rest.empty() && rest[0] == '=' && (rest.size() < 2 || rest[1] != '=')) return false;
@@ -486,7 +483,7 @@ private:
             std::string name;
             std::vector<std::string> args;
             TExecute::SplitCall(t, name, args);
-            if (!name.empty() && FindCommand(Lower(name)))
+            if (!name.empty() && FindCommand(AsciiLower(name)))
                 Error(line, "'" + name + "' is a command: write 'call " + t + "'");
             else
                 Warning(line, "no '=' in this line: its value is computed and thrown away");
@@ -495,7 +492,7 @@ private:
         const std::string name = TrimLine(t.substr(0, eq));
         const std::string expr = t.substr(eq + 1);
         if (!expr.empty() && expr[0] == '=') {
-            const std::string lname = Lower(name);
+            const std::string lname = AsciiLower(name);
             if (lname.rfind("if", 0) == 0 || lname.rfind("while", 0) == 0 || lname.rfind("elseif", 0) == 0 ||
                 lname.rfind("until", 0) == 0)
                 Error(line, "'==' in a statement: this is no " + lname.substr(0, lname.find_first_of(" \t")) +
@@ -521,7 +518,7 @@ private:
                                   "never be read; give it a name that does not start so, such as 'pos_" + name + "'");
         }
         CheckExpression(line, expr);
-        if (br == std::string::npos && !name.empty()) assigned_.insert(Lower(name));
+        if (br == std::string::npos && !name.empty()) assigned_.insert(AsciiLower(name));
     }
 
     // "spx[2] = ...": the index is read (as written, not evaluated) before the word is
@@ -559,7 +556,7 @@ private:
         std::string name;
         std::vector<std::string> args;
         TExecute::SplitCall(text, name, args);
-        const std::string lower = Lower(name);
+        const std::string lower = AsciiLower(name);
         const Arity* cmd = FindCommand(lower);
         if (!cmd) {
             if (FindFunction(name) || FindFunctionNoCase(name))
@@ -654,7 +651,7 @@ private:
             return;
         }
         for (size_t i = 1; i < 4; ++i) CheckExpression(line, args[i]);
-        assigned_.insert(Lower(TrimLine(args[0])));
+        assigned_.insert(AsciiLower(TrimLine(args[0])));
         int32_t from = 0, to = 0, step = 0;
         const bool constant = TryReadInt(args[1], from) && TryReadInt(args[2], to) && TryReadInt(args[3], step);
         if (!constant) return;
@@ -751,7 +748,7 @@ private:
     // A variable read: is it assigned by a line before it in this piece?
     void CheckRead(int line, const std::string& name) {
         if (name.empty() || name.back() == '[') return;
-        const std::string lname = Lower(name);
+        const std::string lname = AsciiLower(name);
         if (assigned_.count(lname) || !reportedReads_.insert(lname).second) return;
         Warning(line, "'" + name + "' is read, but no line of this piece assigns it before: it holds nothing (a typo? "
                       "variables live for one run of one piece; keep values between runs in a sprite property such as "
@@ -793,7 +790,7 @@ private:
         bool props = false, map = false;
         for (const std::string& n : NamesRead(cond)) {
             if (n.back() == '[') props = true;
-            else vars.insert(Lower(n));
+            else vars.insert(AsciiLower(n));
         }
         map = cond.find("mapname") != std::string::npos;
         for (int i = from; i < to; ++i) {
@@ -803,19 +800,19 @@ private:
                 std::string name;
                 std::vector<std::string> args;
                 TExecute::SplitCall(TrimLine(t.substr(script::kCallPrefix.size())), name, args);
-                const std::string l = Lower(name);
+                const std::string l = AsciiLower(name);
                 if (props && (l == "create_new_sprite" || l == "msgbox")) return;
                 if (map && l == "load_map") return;
             } else if (st.kind == CompiledStatement::Kind::For) {
                 std::string name;
                 std::vector<std::string> args;
                 TExecute::SplitCall(TExecute::StripSpaces(t), name, args);
-                if (!args.empty() && vars.count(Lower(TrimLine(args[0])))) return;
+                if (!args.empty() && vars.count(AsciiLower(TrimLine(args[0])))) return;
             } else if (st.kind == CompiledStatement::Kind::Assign) {
                 const size_t eq = t.find('=');
                 if (eq == std::string::npos) continue;
                 const std::string target = TrimLine(t.substr(0, eq));
-                if (target.find('[') != std::string::npos ? props : vars.count(Lower(target)) > 0) return;
+                if (target.find('[') != std::string::npos ? props : vars.count(AsciiLower(target)) > 0) return;
             }
         }
         Warning(condLine + 1, "no line in this loop's body changes what its condition reads: once the loop is "
@@ -833,8 +830,8 @@ private:
         TExecute::SplitCall(call, splitName, args);
         const Arity* f = FindFunction(name);
         if (!f) {
-            if (FindCommand(Lower(name)))
-                Error(line, "'" + name + "' is a command, not a function: write 'call " + Lower(name) +
+            if (FindCommand(AsciiLower(name)))
+                Error(line, "'" + name + "' is a command, not a function: write 'call " + AsciiLower(name) +
                                 "(...)' on a line of its own");
             else if (const Arity* g = FindFunctionNoCase(name))
                 Error(line, "'" + name + "' is no function: function names match with case; write " + g->Name);
