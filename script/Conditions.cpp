@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "engine/Form1.h"
 #include "platform/Platform.h"
 #include "script/untExecute.h"
 
@@ -39,10 +38,6 @@ std::string RemoveGroup(const std::string& s, const CondGroup& g) {
     return s.substr(0, g.q) + (after < s.size() ? s.substr(after) : std::string());
 }
 
-void ShowBox(platform::BoxKind kind, const std::string& title, const std::string& text) {
-    if (Form1) Form1->Platform.MessageBox(kind, title, text);
-    else if (platform::HasCurrent()) platform::Current().MessageBox(kind, title, text);
-}
 
 } // namespace
 
@@ -280,7 +275,8 @@ bool TExecute::Compare(RelOp relOp, std::string_view l, std::string_view r) {
 // The box "L @ R" is shown for every ordering; then both integers when both texts read
 // as integers, else both sums of character codes ("ab" 195 is greater than "z" 122).
 void TExecute::OrderKeys(const std::string& left, const std::string& right, int64_t& leftKey, int64_t& rightKey) {
-    ShowBox(platform::BoxKind::Compare, kApplicationTitle, left + " @ " + right);
+    if (platform::Backend* p = context_.PlatformNow())
+        p->MessageBox(platform::BoxKind::Compare, kApplicationTitle, left + " @ " + right);
     int32_t a, b;
     if (TryReadInt(left, a) && TryReadInt(right, b)) {
         leftKey = a;

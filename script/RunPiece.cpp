@@ -171,7 +171,7 @@ void ReportErrorPlace(const TExecute& ex, const CompiledPiece& piece, std::strin
 } // namespace
 
 void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument,
-                      const std::string& shownName) {
+                      const std::string& shownName, const ScriptContext* context) {
     // Capped before anything is loaded: a script is never larger than a few MiB.
     const std::string content = platform::ReadGameFile(path, "file", platform::kMaxScriptFileBytes);
     // No line holds a line break: such a name finds nothing.
@@ -184,7 +184,7 @@ void RunPieceFromPath(const std::string& path, const std::string& pieceName, con
         const std::shared_ptr<CompiledPiece>& piece = blocks->pieces[b];
         WritePieceTrace(piece->lines);
         NestedRun nesting;
-        TExecute ex;
+        TExecute ex(context ? *context : ScriptContext());
         ex.ProcArg = argument;
         try {
             ex.Run(piece);

@@ -64,8 +64,9 @@ std::string ConditionText(const CompiledStatement& st) {
 CompiledPiece::CompiledPiece(std::vector<std::string> pieceLines)
     : lines(std::move(pieceLines)), statements(lines.size()), ready(lines.size(), 0) {}
 
-TExecute::TExecute()
-    : piece_(std::make_shared<CompiledPiece>(std::vector<std::string>())),
+TExecute::TExecute(const ScriptContext& context)
+    : context_(context),
+      piece_(std::make_shared<CompiledPiece>(std::vector<std::string>())),
       viewPool_(static_cast<size_t>(kMaxEvalDepth) + 1) {}
 TExecute::~TExecute() = default;
 

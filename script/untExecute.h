@@ -31,17 +31,21 @@
 #include "script/CompiledStatement.h"
 #include "script/ConditionPlan.h"
 #include "script/Language.h"
+#include "script/ScriptContext.h"
 #include "script/ScriptValue.h"
 #include "script/Variables.h"
 
 class TExecute {
 public:
-    TExecute();
+    // The context names the window, platform, clock and random generator the run uses;
+    // the default takes the engine's own at each use.
+    explicit TExecute(const ScriptContext& context = ScriptContext());
     ~TExecute();
     TExecute(const TExecute&) = delete;
     TExecute& operator=(const TExecute&) = delete;
 
     // ---- Fields -------------------------------------------------------------------------
+    const ScriptContext& Context() const { return context_; }
     TVariables Variables;              // the variables of the current run
     ScriptValue ProcArg;               // the event's argument, read as "procarg"
     // The piece's lines, set by Run; they do not change while it lasts.
@@ -106,8 +110,8 @@ public:
 
     // ---- Functions ----------------------------------------------------------------------
     bool CallFunction(const std::string& text, ScriptValue& value);
-    // 0 year, 1 month, 2 day of today's local date.
-    static uint16_t DatePart(int which);
+    // 0 year, 1 month, 2 day of today's local date by the context's clock.
+    static uint16_t DatePart(int which, const ScriptContext& context = ScriptContext());
 
     // ---- Limits -------------------------------------------------------------------------
     // Evaluations nest (a sprite index, a function argument, a sub-condition); deeper
@@ -214,6 +218,7 @@ private:
     bool Compare(script::RelOp relOp, std::string_view left, std::string_view right);
     bool Compare(script::RelOp relOp, SideValue& left, SideValue& right);
 
+    ScriptContext context_;
     std::shared_ptr<CompiledPiece> piece_;   // never null
     int depth_ = 0;
     int32_t errorLine_ = -1;

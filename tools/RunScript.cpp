@@ -269,7 +269,11 @@ int RunScriptCommand(int argc, char** argv) {
             if (!o.Quiet) SetScriptObserver(&printer);
             // An error's place names the file as the game would, or as it was given.
             const std::string shown = inGame ? "scripts/" + path.filename().string() : o.File;
-            RunPieceFromPath(path.string(), o.Piece, ScriptValue::FromInt(0), shown);
+            // The piece acts on this window and this back end, whose clock has the given date.
+            ScriptContext context;
+            context.Window = &form;
+            context.Platform = &backend;
+            RunPieceFromPath(path.string(), o.Piece, ScriptValue::FromInt(0), shown, &context);
         } catch (const platform::ScriptInterrupted&) {
             // SIGINT or SIGTERM: the run ends quietly with the signal's exit code.
         } catch (const std::exception& e) {
