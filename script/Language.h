@@ -125,9 +125,6 @@ inline constexpr size_t kRelOperatorLength = 2;
 inline const char* RelOperatorText(RelOp op) { return kRelOperatorTexts[static_cast<int>(op)]; }
 // The operator found in `text` and its 0-based position; None when there is none.
 RelOp FindRelOp(std::string_view text, size_t& position);
-// ">>", "<<", and ">=" and "<=" of different texts, order the two sides, which shows
-// the comparison box.
-constexpr bool Orders(RelOp op) { return op != RelOp::Equal && op != RelOp::Different && op != RelOp::None; }
 
 // The connectors of comparisons, in the order they are looked for.
 inline constexpr std::string_view kAndConnector = "&&";
