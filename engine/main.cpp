@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/Quit.h"
 #include "platform/Text.h"
+#include "platform/TextUtil.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ const char* const kUsage =
 
 // 64 bits wide on every target: a 32-bit long cannot hold the seed's range.
 int64_t ParseNumber(const std::string& option, const std::string& value, int64_t min, int64_t max) {
-    char* end = nullptr;
-    const int64_t n = std::strtoll(value.c_str(), &end, 10);
-    if (value.empty() || *end != '\0' || n < min || n > max) Fail(option + " needs a number, not \"" + value + "\"");
+    int64_t n = 0;
+    if (!platform::ParseDecimalInt64(value, n) || n < min || n > max)
+        Fail(option + " needs a number, not \"" + value + "\"");
     return n;
 }
 

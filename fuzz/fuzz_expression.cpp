@@ -31,7 +31,10 @@ int FuzzExpression(const uint8_t* data, size_t size) {
     Sprites[2].Active = 1;
     Sprites[2].X = -32768;
     MapBlock.SetText(TMapBlock::MapTitleOffset, "Town");
-    TExecute ex;
+    ScriptContext context;   // the fuzz world's window and back end, named as a caller names its own
+    context.Window = world.Form.get();
+    context.Platform = world.Backend.get();
+    TExecute ex(context);
     ex.ProcArg = ScriptValue::FromInt(0);
     ex.Variables.Store("x", "5");
     ex.Variables.Store("s", "abc");

@@ -10,6 +10,7 @@
 
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/TextUtil.h"
 
 namespace platform {
 
@@ -18,12 +19,6 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string LowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 bool HasHighBytes(const std::string& s) {
@@ -35,15 +30,15 @@ bool HasHighBytes(const std::string& s) {
 // file names, so such a part is also tried in its UTF-8 form. The first match in
 // sorted order wins, so the choice does not depend on the directory's order.
 std::string FindEntry(const std::string& dir, const std::string& part) {
-    std::vector<std::string> wanted = {LowerAscii(part)};
-    if (HasHighBytes(part)) wanted.push_back(LowerAscii(ToUtf8(part)));
+    std::vector<std::string> wanted = {AsciiLower(part)};
+    if (HasHighBytes(part)) wanted.push_back(AsciiLower(ToUtf8(part)));
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return "";
     std::vector<std::string> matches;
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        if (std::find(wanted.begin(), wanted.end(), LowerAscii(name)) != wanted.end()) matches.push_back(name);
+        if (std::find(wanted.begin(), wanted.end(), AsciiLower(name)) != wanted.end()) matches.push_back(name);
     }
     ::closedir(d);
     if (matches.empty()) return "";

@@ -8,6 +8,7 @@
 struct BuiltinArity {
     std::string Name;   // commands in lower case; functions as written (matched with case)
     int Count;          // the argument count; -1: any number
+    bool Evaluates = true;   // commands: whether the arguments are evaluated at all
 };
 
 // In lookup order.

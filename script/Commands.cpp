@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Form1.h"
-#include "platform/Random.h"
+#include "platform/TextUtil.h"
 #include "script/Builtins.h"
 #include "script/ScriptObserver.h"
 #include "script/untExecute.h"
@@ -14,7 +14,7 @@ struct CommandRow {
     const char* name;
     int argc;
     bool evaluates;
-    bool (*run)(std::vector<ScriptValue>& a);
+    bool (*run)(const ScriptContext& c, std::vector<ScriptValue>& a);
 };
 
 namespace {
@@ -24,65 +24,61 @@ using Args = std::vector<ScriptValue>;
 // Sprite numbers a command may write; others are left alone and the command reports false.
 bool IsSpriteNumber(int32_t n) { return n >= 1 && n <= kMaxSprites; }
 
-platform::Backend* PlatformOrNull() {
-    if (Form1) return &Form1->Platform;
-    return platform::HasCurrent() ? &platform::Current() : nullptr;
-}
-
 // The commands. Each line states its rule; argument values are as evaluation left them.
 const CommandRow kCommands[] = {
     // msgbox(message, title): a modal box with an OK button; the run waits for it.
-    {"msgbox", 2, true, [](Args& a) {
-         if (auto* p = PlatformOrNull()) p->MessageBox(platform::BoxKind::MsgBox, ToText(a[1]), ToText(a[0]));
+    {"msgbox", 2, true, [](const ScriptContext& c, Args& a) {
+         if (auto* p = c.PlatformNow()) p->MessageBox(platform::BoxKind::MsgBox, ToText(a[1]), ToText(a[0]));
          return true;
      }},
     // sleep(ms): the engine's thread stops for that time; a negative time does not wait.
-    {"sleep", 1, true, [](Args& a) {
+    {"sleep", 1, true, [](const ScriptContext& c, Args& a) {
          const int32_t ms = ReadIntOf(a[0]);
          if (ms >= 0)
-             if (auto* p = PlatformOrNull()) p->Sleep(ms);
+             if (auto* p = c.PlatformNow()) p->Sleep(ms);
          return true;
      }},
     // showcursor(switch): exactly the text "true" shows, "false" hides; the display
     // count moves by one per call; anything else (an integer too) changes nothing.
-    {"showcursor", 1, true, [](Args& a) {
+    {"showcursor", 1, true, [](const ScriptContext& c, Args& a) {
          const std::string t = ToText(a[0]);
-         if (Form1 && (t == "true" || t == "false")) Form1->CursorCount = Form1->Platform.ShowCursor(t == "true");
+         TForm1* w = c.WindowNow();
+         if (w && (t == "true" || t == "false")) w->CursorCount = w->Platform.ShowCursor(t == "true");
          return true;
      }},
     // showmsg(message, frames): the status line shows the message for that many frames.
-    {"showmsg", 2, true, [](Args& a) {
+    {"showmsg", 2, true, [](const ScriptContext& c, Args& a) {
          MessageText = ToText(a[0]);
          MessageTime = ReadIntOf(a[1]);
          return true;
      }},
     // open_media(file): opens music\file as the music stream.
-    {"open_media", 1, true, [](Args& a) {
-         if (Form1) Form1->OpenMP3(ToText(a[0]));
+    {"open_media", 1, true, [](const ScriptContext& c, Args& a) {
+         if (TForm1* w = c.WindowNow()) w->OpenMP3(ToText(a[0]));
          return true;
      }},
     // play_media(): plays the stream opened last.
-    {"play_media", 0, false, [](Args&) {
-         if (Form1) Form1->PlayMP3();
+    {"play_media", 0, false, [](const ScriptContext& c, Args&) {
+         if (TForm1* w = c.WindowNow()) w->PlayMP3();
          return true;
      }},
     // stop_media(...): stops the stream; takes any arguments and ignores them.
-    {"stop_media", -1, false, [](Args&) {
-         if (Form1) Form1->StopMP3();
+    {"stop_media", -1, false, [](const ScriptContext& c, Args&) {
+         if (TForm1* w = c.WindowNow()) w->StopMP3();
          return true;
      }},
     // load_map(file): loads the map; its "onEnter" runs, nested, before this returns.
-    {"load_map", 1, true, [](Args& a) {
-         if (Form1) Form1->LoadMap(ToText(a[0]));
+    {"load_map", 1, true, [](const ScriptContext& c, Args& a) {
+         if (TForm1* w = c.WindowNow()) w->LoadMap(ToText(a[0]));
          return true;
      }},
     // debugmsg(text): the caption of Label2.
-    {"debugmsg", 1, true, [](Args& a) {
-         if (Form1) Form1->SetLabel(2, ToText(a[0]));
+    {"debugmsg", 1, true, [](const ScriptContext& c, Args& a) {
+         if (TForm1* w = c.WindowNow()) w->SetLabel(2, ToText(a[0]));
          return true;
      }},
     // talk(n, text): sprite n shows the text in its balloon from the next frame on.
-    {"talk", 2, true, [](Args& a) {
+    {"talk", 2, true, [](const ScriptContext& c, Args& a) {
          const int32_t n = ReadIntOf(a[0]);
          if (!IsSpriteNumber(n)) return false;
          Sprite& s = Sprites[static_cast<size_t>(n)];
@@ -93,7 +89,7 @@ const CommandRow kCommands[] = {
     // create_new_sprite(n, name, x, y, picture, hp, sp, extra, script): fills the fields in
     // this order (a raised error keeps those already set), activates the sprite standing,
     // and rolls its character.
-    {"create_new_sprite", 9, true, [](Args& a) {
+    {"create_new_sprite", 9, true, [](const ScriptContext& c, Args& a) {
          const int32_t n = ReadIntOf(a[0]);
          if (!IsSpriteNumber(n)) return false;
          Sprite& s = Sprites[static_cast<size_t>(n)];
@@ -108,12 +104,12 @@ const CommandRow kCommands[] = {
          s.Active = 1;
          s.Direction = 5;
          s.Hurt = 0;
-         if (Form1) Form1->CreateChar(s);
+         if (TForm1* w = c.WindowNow()) w->CreateChar(s);
          return true;
      }},
     // randomize(): reseeds the engine's one random generator from the clock.
-    {"randomize", 0, false, [](Args&) {
-         platform::Randomize();
+    {"randomize", 0, false, [](const ScriptContext& c, Args&) {
+         c.Randomize();
          return true;
      }},
 };
@@ -128,8 +124,7 @@ CommandForm CompileCommand(const std::string& text) {
     CommandForm f;
     std::vector<std::string> args;
     TExecute::SplitCall(text, f.name, args);   // the name starts empty: no "(" matches nothing
-    for (char& c : f.name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    f.name = platform::AsciiLower(std::move(f.name));
     f.row = FindCommand(f.name, args.size());
     for (const std::string& arg : args) f.args.push_back(CompileExpression(arg));
     return f;
@@ -197,7 +192,10 @@ bool TExecute::ExecuteCommand(const std::string& text) {
 // evaluated first to last, stopping at the first that fails; the action runs all the
 // same. True when every argument evaluated (and the action wrote what it should).
 bool TExecute::RunCommand(CompiledStatement& st) {
-    if (!st.command) st.command = std::make_unique<CommandForm>(CompileCommand(TrimLine(st.text.substr(4))));
+    if (!st.command) {
+        const std::string text = TrimLine(st.text.substr(script::kCallPrefix.size()));
+        st.command = std::make_unique<CommandForm>(CompileCommand(text));
+    }
     const CommandForm& f = *st.command;
     if (!f.row) return false;
     std::vector<ScriptValue> values(f.args.size());
@@ -211,12 +209,12 @@ bool TExecute::RunCommand(CompiledStatement& st) {
         }
     }
     if (ScriptObserver* o = CurrentScriptObserver()) o->CommandCalled(f.row->name, values);
-    const bool wrote = f.row->run(values);
+    const bool wrote = f.row->run(context_, values);
     return all && wrote;
 }
 
 std::vector<BuiltinArity> CommandArities() {
     std::vector<BuiltinArity> rows;
-    for (const CommandRow& row : kCommands) rows.push_back({row.name, row.argc});
+    for (const CommandRow& row : kCommands) rows.push_back({row.name, row.argc, row.evaluates});
     return rows;
 }

@@ -114,6 +114,10 @@ struct CompiledStatement {
 
 // Classifies a trimmed line (the payloads stay empty until first use).
 CompiledStatement ClassifyLine(std::string trimmed);
+// Where the condition of an if, elseif, while or until line starts (its "("), and the
+// condition text from there on; 0 and the whole text for any other line.
+size_t ConditionStart(const CompiledStatement& st);
+std::string ConditionText(const CompiledStatement& st);
 
 // The lines of a piece and what their texts decide, compiled on first use. Everything
 // here follows from the texts alone, so one compiled piece can serve every run of the

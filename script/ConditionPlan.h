@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "script/CompiledStatement.h"
+#include "script/Language.h"
 
 // One group of a condition text: where it is and what it is.
 struct CondGroup {
@@ -29,7 +30,7 @@ struct CondGroup {
     size_t p = 0;            // 0-based position of the first ")"
     size_t e = 0;            // Sub: the position just after the ")" that balances the run
     std::string inner;       // Plain: the text between q and p; Sub: the text from q to e - 1
-    int relOp = -1;          // Plain: the relational operator found in inner, -1 for none
+    script::RelOp relOp = script::RelOp::None;   // Plain: the relational operator found in inner
     size_t relPos = 0;       // Plain: its 0-based position in inner
 };
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "engine/Form1.h"
 #include "platform/Platform.h"
 #include "script/untExecute.h"
 
@@ -18,9 +17,7 @@ struct TExecute::CondState {
 
 namespace {
 
-// The relational operators in lookup order: the first of this list found anywhere in
-// the text is taken, whatever its position.
-constexpr const char* kRelOperators[] = {"==", ">>", "<<", ">=", "<=", "<>"};
+using script::RelOp;
 
 // The title of the comparison box: the application's, as a plain message dialog has none.
 constexpr const char* kApplicationTitle = "Tolvek";
@@ -28,7 +25,7 @@ constexpr const char* kApplicationTitle = "Tolvek";
 // Of "&&" and "||", the one that occurs in the text, or of the two the one first.
 Connector ChooseConnector(const std::string& s, size_t from) {
     if (from >= s.size()) return Connector::None;
-    const size_t a = s.find("&&", from), o = s.find("||", from);
+    const size_t a = s.find(script::kAndConnector, from), o = s.find(script::kOrConnector, from);
     if (a == std::string::npos && o == std::string::npos) return Connector::None;
     if (o == std::string::npos || (a != std::string::npos && a < o)) return Connector::And;
     return Connector::Or;
@@ -41,10 +38,6 @@ std::string RemoveGroup(const std::string& s, const CondGroup& g) {
     return s.substr(0, g.q) + (after < s.size() ? s.substr(after) : std::string());
 }
 
-void ShowBox(platform::BoxKind kind, const std::string& title, const std::string& text) {
-    if (Form1) Form1->Platform.MessageBox(kind, title, text);
-    else if (platform::HasCurrent()) platform::Current().MessageBox(kind, title, text);
-}
 
 } // namespace
 
@@ -64,9 +57,9 @@ CondGroup FindConditionGroup(const std::string& s) {
     g.q = static_cast<size_t>(q1 - 1);
     g.p = p;
     std::string inner = s.substr(g.q + 1, p - g.q - 1);
-    int pos = 0;
-    const int rel = TExecute::FindRelOperator(inner, pos);
-    if (g.q > 0 && s[g.q - 1] == '(' && rel >= 0) {
+    size_t pos = 0;
+    const RelOp rel = script::FindRelOp(inner, pos);
+    if (g.q > 0 && s[g.q - 1] == '(' && rel != RelOp::None) {
         size_t k = g.q - 1;
         while (k > 0 && s[k - 1] == '(') --k;
         int open = 0, close = 0;
@@ -87,7 +80,7 @@ CondGroup FindConditionGroup(const std::string& s) {
     g.type = CondGroup::Type::Plain;
     g.inner = std::move(inner);
     g.relOp = rel;
-    g.relPos = rel >= 0 ? static_cast<size_t>(pos - 1) : 0;
+    g.relPos = pos;
     return g;
 }
 
@@ -119,13 +112,13 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
         case CondGroup::Type::Plain:
             step.whole = CompileExpression(g.inner);
             step.before = s;
-            if (g.relOp < 0) {
+            if (g.relOp == RelOp::None) {
                 // An expression group: its value goes into the text, the rest follows it.
                 plan->steps.push_back(std::move(step));
                 return plan;
             }
             step.left = CompileExpression(TrimLine(g.inner.substr(0, g.relPos)));
-            step.right = CompileExpression(TrimLine(g.inner.substr(g.relPos + 2)));
+            step.right = CompileExpression(TrimLine(g.inner.substr(g.relPos + script::kRelOperatorLength)));
             step.connectorIfFirst = ChooseConnector(s, g.p + 1);
             s = RemoveGroup(s, g);
             plan->steps.push_back(std::move(step));
@@ -149,7 +142,7 @@ bool TExecute::RunPlan(const CondPlan& plan, bool& result) {
                 ApplyComparison(state.subBool, step.connectorIfFirst, result, state);
                 break;
             case CondGroup::Type::Plain: {
-                if (g.relOp >= 0) {
+                if (g.relOp != RelOp::None) {
                     SideValue l, r;
                     if (EvalSide(step.left, l) && EvalSide(step.right, r)) {
                         ApplyComparison(Compare(g.relOp, l, r), step.connectorIfFirst, result, state);
@@ -233,12 +226,12 @@ void TExecute::ApplyComparison(bool value, Connector connectorIfFirst, bool& res
 // "x==5": both sides evaluated, their texts compared. With no operator, or a side that
 // fails, the whole text is evaluated as an expression instead.
 bool TExecute::EvaluateComparison(const std::string& text, ScriptValue& value, GroupKind& kind) {
-    int pos = 0;
-    const int rel = FindRelOperator(text, pos);
-    if (rel >= 0) {
-        const size_t p = static_cast<size_t>(pos - 1);
+    size_t p = 0;
+    const RelOp rel = script::FindRelOp(text, p);
+    if (rel != RelOp::None) {
         ScriptValue l, r;
-        if (EvaluateExpression(TrimLine(text.substr(0, p)), l) && EvaluateExpression(TrimLine(text.substr(p + 2)), r)) {
+        if (EvaluateExpression(TrimLine(text.substr(0, p)), l) &&
+            EvaluateExpression(TrimLine(text.substr(p + script::kRelOperatorLength)), r)) {
             value = ScriptValue::FromBool(Compare(rel, ToText(l), ToText(r)));
             kind = GroupKind::Comparison;
             return true;
@@ -249,44 +242,41 @@ bool TExecute::EvaluateComparison(const std::string& text, ScriptValue& value, G
 }
 
 int TExecute::FindRelOperator(const std::string& text, int& position) {
-    for (int i = 0; i < 6; ++i) {
-        const size_t at = text.find(kRelOperators[i]);
-        if (at != std::string::npos) {
-            position = static_cast<int>(at) + 1;
-            return i;
-        }
-    }
-    position = 0;
-    return -1;
+    size_t at = 0;
+    const RelOp rel = script::FindRelOp(text, at);
+    position = rel == RelOp::None ? 0 : static_cast<int>(at) + 1;
+    return static_cast<int>(rel);
 }
 
 // ==== The tests ==========================================================================
 
 // "==" and "<>" of two integers' decimal texts compare the integers.
-bool TExecute::Compare(int relOp, SideValue& l, SideValue& r) {
+bool TExecute::Compare(RelOp relOp, SideValue& l, SideValue& r) {
     if (l.isInt && r.isInt) {
-        if (relOp == 0) return l.i == r.i;
-        if (relOp == 5) return l.i != r.i;
+        if (relOp == RelOp::Equal) return l.i == r.i;
+        if (relOp == RelOp::Different) return l.i != r.i;
     }
     return Compare(relOp, SideText(l), SideText(r));
 }
 
-bool TExecute::Compare(int relOp, std::string_view l, std::string_view r) {
+bool TExecute::Compare(RelOp relOp, std::string_view l, std::string_view r) {
     switch (relOp) {
-    case 0: return l == r;                                     // IsEqual
-    case 5: return l != r;                                     // IsDifferent
-    case 1: return IsGreater(std::string(l), std::string(r));
-    case 2: return IsLess(std::string(l), std::string(r));
-    case 3: return IsGreaterOrEqual(std::string(l), std::string(r));
-    case 4: return IsLessOrEqual(std::string(l), std::string(r));
-    default: return false;
+    case RelOp::Equal: return l == r;                          // IsEqual
+    case RelOp::Different: return l != r;                      // IsDifferent
+    case RelOp::Greater: return IsGreater(std::string(l), std::string(r));
+    case RelOp::Less: return IsLess(std::string(l), std::string(r));
+    case RelOp::GreaterOrEqual: return IsGreaterOrEqual(std::string(l), std::string(r));
+    case RelOp::LessOrEqual: return IsLessOrEqual(std::string(l), std::string(r));
+    case RelOp::None: break;
     }
+    return false;
 }
 
 // The box "L @ R" is shown for every ordering; then both integers when both texts read
 // as integers, else both sums of character codes ("ab" 195 is greater than "z" 122).
 void TExecute::OrderKeys(const std::string& left, const std::string& right, int64_t& leftKey, int64_t& rightKey) {
-    ShowBox(platform::BoxKind::Compare, kApplicationTitle, left + " @ " + right);
+    if (platform::Backend* p = context_.PlatformNow())
+        p->MessageBox(platform::BoxKind::Compare, kApplicationTitle, left + " @ " + right);
     int32_t a, b;
     if (TryReadInt(left, a) && TryReadInt(right, b)) {
         leftKey = a;

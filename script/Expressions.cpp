@@ -11,51 +11,18 @@
 
 #include "engine/World.h"
 #include "platform/Errors.h"
+#include "script/Language.h"
 #include "script/untExecute.h"
 
 // ==== Internals ===========================================================================
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+using script::IsCallSeparator;
+using script::IsNameStop;
+using script::IsOperatorChar;
 
-// The eight characters that split a flat expression into operands.
-bool IsOperatorChar(char c) {
-    switch (c) {
-    case '%': case '&': case '*': case '+': case '-': case '/': case '\\': case '^': return true;
-    default: return false;
-    }
-}
-
-// A "(" directly after one of these opens a plain group; after anything else, a call.
-bool IsCallSeparator(char c) {
-    switch (c) {
-    case ' ': case '\\': case '%': case '&': case '(': case ')': case '*': case '+': case '-': case '/': case '^':
-        return true;
-    default: return false;
-    }
-}
-
-// The backward scan for a function's name stops at these (a comma included).
-bool IsNameStop(char c) { return c == ',' || IsCallSeparator(c); }
-
-std::string TrimCopy(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-// The sprite fields an operand "word[index]" reads; the names match with case.
-const int16_t* SpriteField(const std::string& word, const Sprite& s) {
-    if (word == "spx") return &s.X;
-    if (word == "spy") return &s.Y;
-    if (word == "sp_hp") return &s.HP;
-    if (word == "sp_sp") return &s.SP;
-    if (word == "sp_piccode") return &s.Picture;
-    return nullptr;
-}
-bool IsSpriteReadWord(const std::string& word) { return SpriteField(word, Sprites[0]) != nullptr; }
+using platform::TrimControls;
 
 // The value a sprite property reads for an index outside the table: 0 (the read goes
 // on, as with every other value the table could hold).
@@ -84,11 +51,8 @@ inline bool Arithmetic(char op, int32_t a, int32_t b, int32_t& out) {
 
 } // namespace
 
-std::string TrimLine(const std::string& s) { return TrimCopy(s); }
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    return s.size() >= n && s.compare(0, n, prefix) == 0;
+bool StartsWith(const std::string& s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
 // ==== StripSpaces, BackPos ===============================================================
@@ -96,7 +60,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
 // "  a + \"b c\" " -> a+"b c": blanks at the ends go, spaces outside quotes go; tabs
 // inside the text stay.
 std::string TExecute::StripSpaces(const std::string& text) {
-    std::string s = TrimCopy(text);
+    std::string s = TrimControls(text);
     std::string out;
     out.reserve(s.size());
     bool quoted = false;
@@ -126,7 +90,7 @@ CompiledExpr CompileExpression(const std::string& text) {
     e.flat = true;
     auto addOperand = [&](const std::string& raw) {
         CompiledOperand op;
-        const std::string t = TrimCopy(raw);
+        const std::string t = TrimControls(raw);
         int32_t i;
         if (TryReadInt(t, i)) {
             op.kind = CompiledOperand::Kind::Literal;
@@ -218,7 +182,7 @@ bool TExecute::Rewrite(std::string s, ScriptValue& value) {
 bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
     try {
         DepthGuard guard(*this);
-        const std::string s = TrimCopy(text);
+        const std::string s = TrimControls(text);
         std::vector<std::string> operands;
         std::string ops;
         ScriptValue slot;   // one slot for all operands: an operand naming nothing repeats the last
@@ -227,7 +191,7 @@ bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
         for (char c : s) {
             if (c == '"') quoted = !quoted;
             else if (!quoted && IsOperatorChar(c)) {
-                ResolveInto(TrimCopy(cur), slot);
+                ResolveInto(TrimControls(cur), slot);
                 operands.push_back(ToText(slot));
                 ops += c;
                 cur.clear();
@@ -235,7 +199,7 @@ bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
             }
             cur += c;
         }
-        ResolveInto(TrimCopy(cur), slot);
+        ResolveInto(TrimControls(cur), slot);
         operands.push_back(ToText(slot));
 
         ScriptValue result = ScriptValue::FromText(operands[0]);
@@ -523,14 +487,14 @@ bool TExecute::ResolveInto(const std::string& text, ScriptValue& slot) {
             (p2 != std::string::npos && p2 > p1 + 1) ? text.substr(p1 + 1, p2 - p1 - 1) : std::string();
         ScriptValue index;
         EvaluateExpression(indexText, index);
-        const std::string word = text.substr(0, p1);
-        if (!IsSpriteReadWord(word)) return false;
+        script::SpriteProperty field;
+        if (!script::FindReadProperty(std::string_view(text).substr(0, p1), field)) return false;
         const int32_t n = ReadIntOf(index);
         if (n < 1 || n > kMaxSprites) {
             slot = ScriptValue::FromInt(kOutsideSpriteValue);
             return true;
         }
-        slot = ScriptValue::FromInt(*SpriteField(word, Sprites[static_cast<size_t>(n)]));
+        slot = ScriptValue::FromInt(script::SpriteField(Sprites[static_cast<size_t>(n)], field));
         return true;
     }
     if (text == "mapname") {

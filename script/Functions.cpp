@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-#include "engine/Form1.h"
-#include "platform/Random.h"
+#include "platform/TextUtil.h"
 #include "script/Builtins.h"
 #include "script/untExecute.h"
 
@@ -20,19 +19,10 @@ using Args = std::vector<ScriptValue>;
 struct FunctionRow {
     const char* name;
     size_t argc;
-    bool (*run)(Args& a, ScriptValue& result);
+    bool (*run)(const ScriptContext& c, Args& a, ScriptValue& result);
 };
 
 ScriptValue Quoted(const std::string& text) { return ScriptValue::FromText("\"" + text + "\""); }
-
-platform::LocalDateTime LocalNow() {
-    if (Form1) return Form1->Platform.Now();
-    if (platform::HasCurrent()) return platform::Current().Now();
-    const time_t now = time(nullptr);
-    tm t{};
-    localtime_r(&now, &t);
-    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-}
 
 // The long time ("%X") or short date ("%x") form of the user's locale: LC_TIME from the
 // environment, applied to this one conversion only, so that number conversions
@@ -58,48 +48,40 @@ std::string FormatLocalTime(const platform::LocalDateTime& when, const char* for
     return std::string(buf, n);
 }
 
-std::string TrimBlanks(const std::string& s) { return TrimLine(s); }
-
 // The functions, looked up in this order; a row applies when name and count both match.
 const FunctionRow kFunctions[] = {
     // StrLen(text): the number of characters.
-    {"StrLen", 1, [](Args& a, ScriptValue& r) {
+    {"StrLen", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
          r = ScriptValue::FromInt(static_cast<int32_t>(ToText(a[0]).size()));
          return true;
      }},
     // Asc(text): the code (0..255) of the first character; the empty text fails the call.
-    {"Asc", 1, [](Args& a, ScriptValue& r) {
+    {"Asc", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const std::string t = ToText(a[0]);
          if (t.empty()) return false;
          r = ScriptValue::FromInt(static_cast<unsigned char>(t[0]));
          return true;
      }},
     // Pos(part, whole): where part first occurs in whole, from 1; 0 when nowhere or empty.
-    {"Pos", 2, [](Args& a, ScriptValue& r) {
+    {"Pos", 2, [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const std::string part = ToText(a[0]), whole = ToText(a[1]);
          const size_t at = part.empty() ? std::string::npos : whole.find(part);
          r = ScriptValue::FromInt(at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1);
          return true;
      }},
     // UCase(text): a..z to A..Z, every other character as it is; quoted.
-    {"UCase", 1, [](Args& a, ScriptValue& r) {
-         std::string t = ToText(a[0]);
-         for (char& c : t)
-             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-         r = Quoted(t);
+    {"UCase", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+         r = Quoted(platform::AsciiUpper(ToText(a[0])));
          return true;
      }},
     // LCase(text): A..Z to a..z; quoted.
-    {"LCase", 1, [](Args& a, ScriptValue& r) {
-         std::string t = ToText(a[0]);
-         for (char& c : t)
-             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-         r = Quoted(t);
+    {"LCase", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+         r = Quoted(platform::AsciiLower(ToText(a[0])));
          return true;
      }},
     // Mid(text, start, count): up to count characters from start (below 1 counts as 1);
     // the count is read before the start; quoted.
-    {"Mid", 3, [](Args& a, ScriptValue& r) {
+    {"Mid", 3, [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const int32_t count = ReadIntOf(a[2]);
          int32_t start = ReadIntOf(a[1]);
          const std::string t = ToText(a[0]);
@@ -109,20 +91,20 @@ const FunctionRow kFunctions[] = {
          return true;
      }},
     // Chr(code): the character of code modulo 256; quoted.
-    {"Chr", 1, [](Args& a, ScriptValue& r) {
+    {"Chr", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
          r = Quoted(std::string(1, static_cast<char>(ReadIntOf(a[0]) & 0xFF)));
          return true;
      }},
     // Trim(text): without the characters of code 0..32 at both ends; quoted.
-    {"Trim", 1, [](Args& a, ScriptValue& r) {
-         r = Quoted(TrimBlanks(ToText(a[0])));
+    {"Trim", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+         r = Quoted(platform::TrimControls(ToText(a[0])));
          return true;
      }},
-    // Random(n): 0 .. n-1 from the engine's generator, 0 for n = 0; a negative n fails.
-    {"Random", 1, [](Args& a, ScriptValue& r) {
+    // Random(n): 0 .. n-1 from the run's generator, 0 for n = 0; a negative n fails.
+    {"Random", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const int32_t n = ReadIntOf(a[0]);
          if (n < 0) return false;
-         const double x = platform::RandomFraction();
+         const double x = c.RandomFraction();
          int32_t v = static_cast<int32_t>(std::floor(x * n));
          if (v >= n) v = n > 0 ? n - 1 : 0;
          r = ScriptValue::FromInt(v);
@@ -130,7 +112,7 @@ const FunctionRow kFunctions[] = {
      }},
     // Pow(base, exponent): computed in floating point, the base read first; a result
     // that is not finite (0 to a negative power, an overflow) fails the call.
-    {"Pow", 2, [](Args& a, ScriptValue& r) {
+    {"Pow", 2, [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const int32_t base = ReadIntOf(a[0]);
          const int32_t exponent = ReadIntOf(a[1]);
          const double v = std::pow(static_cast<double>(base), static_cast<double>(exponent));
@@ -139,34 +121,34 @@ const FunctionRow kFunctions[] = {
          return true;
      }},
     // Time(): the local time in the locale's long time form; quoted.
-    {"Time", 0, [](Args&, ScriptValue& r) {
-         r = Quoted(FormatLocalTime(LocalNow(), "%X"));
+    {"Time", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+         r = Quoted(FormatLocalTime(c.Now(), "%X"));
          return true;
      }},
     // Date(): today's date in the locale's short date form; quoted.
-    {"Date", 0, [](Args&, ScriptValue& r) {
-         r = Quoted(FormatLocalTime(LocalNow(), "%x"));
+    {"Date", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+         r = Quoted(FormatLocalTime(c.Now(), "%x"));
          return true;
      }},
     // Year(), Month(), Day(): parts of today's date.
-    {"Year", 0, [](Args&, ScriptValue& r) {
-         r = ScriptValue::FromInt(TExecute::DatePart(0));
+    {"Year", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+         r = ScriptValue::FromInt(TExecute::DatePart(0, c));
          return true;
      }},
-    {"Month", 0, [](Args&, ScriptValue& r) {
-         r = ScriptValue::FromInt(TExecute::DatePart(1));
+    {"Month", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+         r = ScriptValue::FromInt(TExecute::DatePart(1, c));
          return true;
      }},
-    {"Day", 0, [](Args&, ScriptValue& r) {
-         r = ScriptValue::FromInt(TExecute::DatePart(2));
+    {"Day", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+         r = ScriptValue::FromInt(TExecute::DatePart(2, c));
          return true;
      }},
 };
 
 } // namespace
 
-uint16_t TExecute::DatePart(int which) {
-    const platform::LocalDateTime now = LocalNow();
+uint16_t TExecute::DatePart(int which, const ScriptContext& context) {
+    const platform::LocalDateTime now = context.Now();
     switch (which) {
     case 0: return static_cast<uint16_t>(now.Year);
     case 1: return static_cast<uint16_t>(now.Month);
@@ -199,7 +181,7 @@ bool TExecute::CallFunction(const std::string& text, ScriptValue& value) {
             }
         }
         ScriptValue result;
-        if (!row->run(values, result)) return false;
+        if (!row->run(context_, values, result)) return false;
         value = std::move(result);
         return all;
     } catch (const EvalDepthExceeded&) {

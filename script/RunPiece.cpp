@@ -23,6 +23,7 @@
 #include "platform/GameFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "script/Language.h"
 #include "script/PieceCache.h"
 #include "script/untExecute.h"
 
@@ -107,37 +108,22 @@ std::string_view NextLine(std::string_view content, size_t& pos) {
     return line;
 }
 
-bool Holds(std::string_view line, std::string_view word) { return line.find(word) != std::string_view::npos; }
-
 // The blocks of the piece whose header is `header` in a file's content, in order.
 PieceBlocks FindBlocks(std::string_view content, const std::string& header) {
-    PieceBlocks blocks;
-    std::vector<std::string_view> lines;   // from the header line on
+    std::vector<std::string_view> lines;   // the content's lines
     std::vector<size_t> starts;            // where each of them starts in the content
-    // Every line holding the header, in order: the search goes on from the next line.
-    for (size_t from = 0; from < content.size();) {
-        const void* hit = memmem(content.data() + from, content.size() - from, header.data(), header.size());
-        if (!hit) break;
-        size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - content.data());
-        while (pos > from && content[pos - 1] != '\r' && content[pos - 1] != '\n') --pos;   // its line's start
-        // From the header on: the last "begin_script" before the first "end_script".
-        lines.clear();
-        starts.clear();
-        long begin = -1, end = -1;
-        while (pos < content.size()) {
-            starts.push_back(pos);
-            lines.push_back(NextLine(content, pos));
-            if (lines.size() == 1) from = pos;   // the line after the header line
-            if (Holds(lines.back(), "begin_script")) begin = static_cast<long>(lines.size()) - 1;
-            if (Holds(lines.back(), "end_script")) {
-                end = static_cast<long>(lines.size()) - 1;
-                break;
-            }
-        }
-        if (begin < 0 || end < 0 || end <= begin) continue;
-        const std::vector<std::string_view> pieceLines(lines.begin() + begin, lines.begin() + end + 1);
-        const size_t first = starts[static_cast<size_t>(begin)];
-        const std::string_view last = lines[static_cast<size_t>(end)];
+    for (size_t pos = 0; pos < content.size();) {
+        starts.push_back(pos);
+        lines.push_back(NextLine(content, pos));
+    }
+    PieceBlocks blocks;
+    for (const script::PieceSearch& search : script::SearchPiece(lines, header)) {
+        if (!search.HasBlock()) continue;
+        const size_t begin = search.Begin(), end = search.end;
+        const std::vector<std::string_view> pieceLines(lines.begin() + static_cast<long>(begin),
+                                                       lines.begin() + static_cast<long>(end) + 1);
+        const size_t first = starts[begin];
+        const std::string_view last = lines[end];
         const std::string_view pieceText =
             content.substr(first, static_cast<size_t>(last.data() - content.data()) + last.size() - first);
         blocks.pieces.push_back(CompiledPieceFor(pieceText, pieceLines));
@@ -185,7 +171,7 @@ void ReportErrorPlace(const TExecute& ex, const CompiledPiece& piece, std::strin
 } // namespace
 
 void RunPieceFromPath(const std::string& path, const std::string& pieceName, const ScriptValue& argument,
-                      const std::string& shownName) {
+                      const std::string& shownName, const ScriptContext* context) {
     // Capped before anything is loaded: a script is never larger than a few MiB.
     const std::string content = platform::ReadGameFile(path, "file", platform::kMaxScriptFileBytes);
     // No line holds a line break: such a name finds nothing.
@@ -193,12 +179,12 @@ void RunPieceFromPath(const std::string& path, const std::string& pieceName, con
     // The same content gives the same blocks, each compiled once: a file seen before with
     // this piece name is not searched again.
     std::shared_ptr<const PieceBlocks> blocks = KeptBlocks(pieceName, content);
-    if (!blocks) blocks = KeepBlocks(pieceName, content, FindBlocks(content, pieceName + "()"));
+    if (!blocks) blocks = KeepBlocks(pieceName, content, FindBlocks(content, script::PieceHeader(pieceName)));
     for (size_t b = 0; b < blocks->pieces.size(); ++b) {
         const std::shared_ptr<CompiledPiece>& piece = blocks->pieces[b];
         WritePieceTrace(piece->lines);
         NestedRun nesting;
-        TExecute ex;
+        TExecute ex(context ? *context : ScriptContext());
         ex.ProcArg = argument;
         try {
             ex.Run(piece);

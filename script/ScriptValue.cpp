@@ -10,26 +10,11 @@
 
 #include "platform/Errors.h"
 #include "platform/Random.h"
+#include "platform/TextUtil.h"
 
 namespace {
 
 constexpr const char* kInvalidVariantConversion = "Invalid variant type conversion";
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view TrimBlanks(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 char& SeparatorSlot() {
     static char separator = [] {
@@ -92,53 +77,15 @@ void RaiseNotAnInteger(std::string_view text) {
     throw platform::ConversionError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-// "  -0042" -> -42, "$FFFFFFFF" -> -1, "0x1f" -> 31; "4 ", "- 4", "-$1", "" fail.
-bool ParseStrictInt(std::string_view s, int32_t& out) {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    if (i == s.size()) return false;
-    // Hexadecimal: a prefix with no sign before it, the 32-bit pattern is the value.
-    size_t hexStart = 0;
-    if (s[i] == '$' || s[i] == 'x' || s[i] == 'X') hexStart = i + 1;
-    else if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) hexStart = i + 2;
-    if (hexStart) {
-        if (hexStart == s.size()) return false;
-        uint64_t v = 0;
-        for (size_t k = hexStart; k < s.size(); ++k) {
-            const int d = HexDigit(s[k]);
-            if (d < 0) return false;
-            v = v * 16 + static_cast<uint64_t>(d);
-            if (v > 0xFFFFFFFFull) return false;
-        }
-        out = static_cast<int32_t>(static_cast<uint32_t>(v));
-        return true;
-    }
-    bool negative = false;
-    if (s[i] == '+' || s[i] == '-') {
-        negative = s[i] == '-';
-        ++i;
-    }
-    if (i == s.size()) return false;
-    int64_t v = 0;
-    for (size_t k = i; k < s.size(); ++k) {
-        const char c = s[k];
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-        if (v > 2147483648LL) return false;
-    }
-    if (negative) v = -v;
-    if (v > std::numeric_limits<int32_t>::max()) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
 int32_t ReadInt(const std::string& text) {
     int32_t v;
     if (!ParseStrictInt(text, v)) RaiseNotAnInteger(text);
     return v;
 }
 
-bool TryReadInt(const std::string& text, int32_t& out) { return ParseStrictInt(TrimBlanks(text), out); }
+bool TryReadInt(const std::string& text, int32_t& out) {
+    return ParseStrictInt(platform::TrimControlsView(text), out);
+}
 
 int32_t ReadIntOf(const ScriptValue& v) {
     int32_t known;
@@ -240,7 +187,7 @@ int32_t ToInteger(const ScriptValue& v) {
     case ScriptValue::Kind::Text: {
         int32_t known;
         if (v.KnownTextInt(known)) return known;
-        const std::string_view t = TrimBlanks(v.RawText());
+        const std::string_view t = platform::TrimControlsView(v.RawText());
         int32_t i;
         if (ParseStrictInt(t, i)) return i;
         double d;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextUtil.h"
+
 class ScriptValue {
 public:
     enum class Kind : uint8_t { Empty, Text, Integer, Number, Boolean };
@@ -74,7 +76,7 @@ constexpr size_t kMaxTextLength = 16u << 20;
 inline bool TextFits(size_t length) { return length <= kMaxTextLength; }
 
 // The ReadInt syntax on a text, without raising (leading spaces allowed, nothing after).
-bool ParseStrictInt(std::string_view text, int32_t& out);
+inline bool ParseStrictInt(std::string_view text, int32_t& out) { return platform::ParseStrictInt32(text, out); }
 // ReadInt of the text of a value, using a known reading when there is one.
 int32_t ReadIntOf(const ScriptValue& v);
 // The decimal digits of an integer (ToText of an integer value).

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Quit.h"
 #include "platform/Text.h"
+#include "script/Language.h"
 #include "script/ScriptObserver.h"
 #include "script/untExecute.h"
 
@@ -22,36 +23,50 @@ CompiledStatement& CompiledStatement::operator=(CompiledStatement&&) noexcept = 
 // blank, so "If (", "if(" and "Call x()" fall through to the assignment.
 CompiledStatement ClassifyLine(std::string trimmed) {
     using Kind = CompiledStatement::Kind;
+    using namespace script;
     CompiledStatement st;
     st.text = std::move(trimmed);
     const std::string& t = st.text;
     if (t.empty()) st.kind = Kind::Empty;
-    else if (t[0] == '#') st.kind = Kind::Comment;
-    else if (StartsWith(t, "call ")) st.kind = Kind::Call;
-    else if (StartsWith(t, "for (")) st.kind = Kind::For;
-    else if (StartsWith(t, "if (")) st.kind = Kind::If;
-    else if (StartsWith(t, "opps")) st.kind = Kind::Opps;          // a skipped line, whatever follows
-    else if (StartsWith(t, "while (")) st.kind = Kind::While;
-    else if (t == "repeat") st.kind = Kind::Repeat;
+    else if (t[0] == kCommentMark) st.kind = Kind::Comment;
+    else if (StartsWith(t, kCallPrefix)) st.kind = Kind::Call;
+    else if (StartsWith(t, kForPrefix)) st.kind = Kind::For;
+    else if (StartsWith(t, kIfPrefix)) st.kind = Kind::If;
+    else if (StartsWith(t, kOppsPrefix)) st.kind = Kind::Opps;      // a skipped line, whatever follows
+    else if (StartsWith(t, kWhilePrefix)) st.kind = Kind::While;
+    else if (t == kRepeatWord) st.kind = Kind::Repeat;
     else st.kind = Kind::Assign;
 
-    st.isNext = t == "next";
-    st.isElse = t == "else";
-    st.isEndif = t == "endif";
-    st.isWend = t == "wend";
-    st.isEndScript = t == "end_script";
-    st.beginsIf = StartsWith(t, "if (");
-    st.beginsElseIf = StartsWith(t, "elseif (");
-    st.beginsWhile = StartsWith(t, "while (");
-    st.beginsUntil = StartsWith(t, "until (");
+    st.isNext = t == kNextWord;
+    st.isElse = t == kElseWord;
+    st.isEndif = t == kEndifWord;
+    st.isWend = t == kWendWord;
+    st.isEndScript = IsRunEnd(t);
+    st.beginsIf = StartsWith(t, kIfPrefix);
+    st.beginsElseIf = StartsWith(t, kElseIfPrefix);
+    st.beginsWhile = StartsWith(t, kWhilePrefix);
+    st.beginsUntil = StartsWith(t, kUntilPrefix);
     return st;
+}
+
+size_t ConditionStart(const CompiledStatement& st) {
+    if (st.beginsIf) return script::kIfConditionAt;
+    if (st.beginsWhile) return script::kWhileConditionAt;
+    if (st.beginsUntil) return script::kUntilConditionAt;
+    if (st.beginsElseIf) return script::kElseIfConditionAt;
+    return 0;
+}
+
+std::string ConditionText(const CompiledStatement& st) {
+    return st.text.substr(std::min(ConditionStart(st), st.text.size()));
 }
 
 CompiledPiece::CompiledPiece(std::vector<std::string> pieceLines)
     : lines(std::move(pieceLines)), statements(lines.size()), ready(lines.size(), 0) {}
 
-TExecute::TExecute()
-    : piece_(std::make_shared<CompiledPiece>(std::vector<std::string>())),
+TExecute::TExecute(const ScriptContext& context)
+    : context_(context),
+      piece_(std::make_shared<CompiledPiece>(std::vector<std::string>())),
       viewPool_(static_cast<size_t>(kMaxEvalDepth) + 1) {}
 TExecute::~TExecute() = default;
 
@@ -71,16 +86,9 @@ CompiledStatement& TExecute::LineAtSlow(int32_t index) {
     return p.statements[i];
 }
 
-// The condition text of a block line, from its "(" on: "if (" from the 4th character,
-// "while (" and "until (" from the 7th, "elseif (" from the 8th.
+// The condition text of a block line, from its "(" on.
 const CondPlan& TExecute::CondOf(CompiledStatement& st) {
-    if (!st.cond) {
-        size_t from = 0;
-        if (st.beginsIf) from = 3;
-        else if (st.beginsWhile || st.beginsUntil) from = 6;
-        else if (st.beginsElseIf) from = 7;
-        st.cond = CompileCondition(st.text.substr(std::min(from, st.text.size())));
-    }
+    if (!st.cond) st.cond = CompileCondition(ConditionText(st));
     return *st.cond;
 }
 
@@ -97,20 +105,10 @@ bool TExecute::Run(std::shared_ptr<CompiledPiece> piece) {
     errorLine_ = -1;
     piece_ = std::move(piece);
     const std::vector<std::string>& lines = piece_->lines;
-    auto isBegin = [](const std::string& line) {
-        static const char kWord[] = "begin_script";
-        if (line.size() != sizeof kWord - 1) return false;
-        for (size_t i = 0; i < line.size(); ++i) {
-            char c = line[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-            if (c != kWord[i]) return false;
-        }
-        return true;
-    };
-    const auto begin = std::find_if(lines.begin(), lines.end(), isBegin);
-    if (begin == lines.end()) return false;
+    const size_t start = script::RunStart(lines);
+    if (start >= lines.size()) return false;
     const int32_t count = static_cast<int32_t>(lines.size());
-    for (int32_t i = static_cast<int32_t>(begin - lines.begin()) + 1; i < count; ++i) {
+    for (int32_t i = static_cast<int32_t>(start) + 1; i < count; ++i) {
         CompiledStatement& st = LineAt(i);
         if (st.kind == CompiledStatement::Kind::Empty) continue;
         if (st.isEndScript) return true;
@@ -159,17 +157,6 @@ bool TExecute::Exec(CompiledStatement& st, int32_t& index) {
 
 namespace {
 
-// The sprite fields an indexed assignment writes; "sp_piccode" reads Picture but is not
-// assignable, "sp_picname" writes it.
-int16_t* SpriteWriteField(const std::string& word, Sprite& s) {
-    if (word == "spx") return &s.X;
-    if (word == "spy") return &s.Y;
-    if (word == "sp_hp") return &s.HP;
-    if (word == "sp_sp") return &s.SP;
-    if (word == "sp_picname") return &s.Picture;
-    return nullptr;
-}
-
 AssignForm CompileAssignment(const std::string& line) {
     AssignForm f;
     const size_t eq = line.find('=');
@@ -217,11 +204,13 @@ bool TExecute::RunAssign(CompiledStatement& st) {
 
     if (f.indexed) {
         const int32_t n = ReadInt(f.indexText);
-        if (!SpriteWriteField(f.word, Sprites[0])) return false;   // entry 0: only asks the word
+        // "sp_piccode" reads the picture but is not assignable; "sp_picname" writes it.
+        script::SpriteProperty field;
+        if (!script::FindWriteProperty(f.word, field)) return false;
         const int32_t x = ToInteger(v);
         // An index outside the table writes nothing.
         if (n >= 1 && n <= kMaxSprites) {
-            *SpriteWriteField(f.word, Sprites[static_cast<size_t>(n)]) = static_cast<int16_t>(x);
+            script::SpriteField(Sprites[static_cast<size_t>(n)], field) = static_cast<int16_t>(x);
             if (ScriptObserver* o = CurrentScriptObserver()) o->SpriteFieldWritten(n, f.word, static_cast<int16_t>(x));
         }
         return false;

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/Text.h"
+#include "platform/TextUtil.h"
 #include "script/ScriptValue.h"
 
 void TVariables::Entry::ReadText() const { state_ = ParseStrictInt(value_, int_) ? kTextInt : kTextNotInt; }
@@ -41,8 +42,8 @@ void TVariables::Clear() {
 uint64_t TVariables::HashKey(const std::string& key) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-        else if (c >= 0x80) c = 0x80;
+        if (c >= 0x80) c = 0x80;
+        else c = static_cast<unsigned char>(platform::AsciiLower(static_cast<char>(c)));
         h = (h ^ c) * 1099511628211ull;
     }
     return h;

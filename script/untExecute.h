@@ -27,19 +27,25 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/TextUtil.h"
 #include "script/CompiledStatement.h"
 #include "script/ConditionPlan.h"
+#include "script/Language.h"
+#include "script/ScriptContext.h"
 #include "script/ScriptValue.h"
 #include "script/Variables.h"
 
 class TExecute {
 public:
-    TExecute();
+    // The context names the window, platform, clock and random generator the run uses;
+    // the default takes the engine's own at each use.
+    explicit TExecute(const ScriptContext& context = ScriptContext());
     ~TExecute();
     TExecute(const TExecute&) = delete;
     TExecute& operator=(const TExecute&) = delete;
 
     // ---- Fields -------------------------------------------------------------------------
+    const ScriptContext& Context() const { return context_; }
     TVariables Variables;              // the variables of the current run
     ScriptValue ProcArg;               // the event's argument, read as "procarg"
     // The piece's lines, set by Run; they do not change while it lasts.
@@ -90,8 +96,8 @@ public:
     bool EvaluateCondition(const std::string& text, bool& result);
     // A comparison's value is a boolean; an expression's is its value.
     bool EvaluateComparison(const std::string& text, ScriptValue& value, GroupKind& kind);
-    // Index in "==" ">>" "<<" ">=" "<=" "<>" of the first operator of that list found in
-    // the text (-1 for none), and its 1-based position.
+    // Index in "==" ">>" "<<" ">=" "<=" "<>" (script::RelOp) of the first operator of that
+    // list found in the text (-1 for none), and its 1-based position.
     static int FindRelOperator(const std::string& text, int& position);
     // Shows the comparison box, then keys: both integers, or both sums of codes.
     void OrderKeys(const std::string& left, const std::string& right, int64_t& leftKey, int64_t& rightKey);
@@ -104,8 +110,8 @@ public:
 
     // ---- Functions ----------------------------------------------------------------------
     bool CallFunction(const std::string& text, ScriptValue& value);
-    // 0 year, 1 month, 2 day of today's local date.
-    static uint16_t DatePart(int which);
+    // 0 year, 1 month, 2 day of today's local date by the context's clock.
+    static uint16_t DatePart(int which, const ScriptContext& context = ScriptContext());
 
     // ---- Limits -------------------------------------------------------------------------
     // Evaluations nest (a sprite index, a function argument, a sub-condition); deeper
@@ -209,9 +215,10 @@ private:
     bool RunPlan(const CondPlan& plan, bool& result);
     bool ConditionLoop(std::string s, bool& result, CondState& state);
     void ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state);
-    bool Compare(int relOp, std::string_view left, std::string_view right);
-    bool Compare(int relOp, SideValue& left, SideValue& right);
+    bool Compare(script::RelOp relOp, std::string_view left, std::string_view right);
+    bool Compare(script::RelOp relOp, SideValue& left, SideValue& right);
 
+    ScriptContext context_;
     std::shared_ptr<CompiledPiece> piece_;   // never null
     int depth_ = 0;
     int32_t errorLine_ = -1;
@@ -241,6 +248,6 @@ CompiledExpr CompileExpression(const std::string& text);
 std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth = 0);
 // The group the condition rewriting takes next in `s`.
 CondGroup FindConditionGroup(const std::string& s);
-// Trims characters of code 0..32 at both ends.
-std::string TrimLine(const std::string& s);
-bool StartsWith(const std::string& s, const char* prefix);
+// Trims characters of code 0..32 at both ends, as the interpreter trims every line.
+inline std::string TrimLine(const std::string& s) { return platform::TrimControls(s); }
+bool StartsWith(const std::string& s, std::string_view prefix);

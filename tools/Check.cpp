@@ -27,6 +27,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/Surface.h"
+#include "platform/TextUtil.h"
 
 namespace fs = std::filesystem;
 
@@ -67,18 +68,8 @@ std::string Unreadable(const std::string& why) {
     return why.rfind("is ", 0) == 0 ? "it " + why : "it cannot be read (" + why + ")";
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
+using platform::AsciiLower;
+using platform::TrimControls;
 
 // The relative name a game file is shown under: folders joined by "/".
 std::string Shown(std::string rel) {
@@ -97,24 +88,24 @@ public:
         int n = 0;
         while (std::getline(in, line)) {
             ++n;
-            const std::string t = Trim(line);
+            const std::string t = TrimControls(line);
             if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-                section = Lower(Trim(t.substr(1, t.size() - 2)));
+                section = AsciiLower(TrimControls(t.substr(1, t.size() - 2)));
                 if (!sections_.count(section)) sections_[section] = n;
                 continue;
             }
             const size_t eq = t.find('=');
             if (eq == std::string::npos) continue;
-            const std::string key = section + "/" + Lower(Trim(t.substr(0, eq)));
+            const std::string key = section + "/" + AsciiLower(TrimControls(t.substr(0, eq)));
             if (!keys_.count(key)) keys_[key] = n;
         }
     }
     int Key(const std::string& section, const std::string& key) const {
-        auto it = keys_.find(Lower(section) + "/" + Lower(key));
+        auto it = keys_.find(AsciiLower(section) + "/" + AsciiLower(key));
         return it == keys_.end() ? 0 : it->second;
     }
     int Section(const std::string& section) const {
-        auto it = sections_.find(Lower(section));
+        auto it = sections_.find(AsciiLower(section));
         return it == sections_.end() ? 0 : it->second;
     }
 
@@ -390,7 +381,7 @@ private:
         case ScriptReference::Kind::Map:
             if (Need("maps\\" + r.Name, path, script, r.Line, "load_map shows the missing-map box"))
                 Visit(r.Name);
-            movedByScript_.insert(Lower(r.Name));   // the player lands where it stood
+            movedByScript_.insert(AsciiLower(r.Name));   // the player lands where it stood
             break;
         case ScriptReference::Kind::PlayerStart: {
             // "x y" of create_new_sprite(1, ...): the start of main.txt's first map, or of
@@ -398,7 +389,7 @@ private:
             int x = 0, y = 0;
             if (tile_ <= 0 || std::sscanf(r.Name.c_str(), "%d %d", &x, &y) != 2) break;
             const int c = x / tile_, rr = y / tile_;
-            const std::string file = Lower(script.substr(std::strlen("scripts/")));
+            const std::string file = AsciiLower(script.substr(std::strlen("scripts/")));
             if (c >= 0 && c < kFieldCells && rr >= 0 && rr < kFieldCells)
                 starts_.emplace_back(file == "main.txt" ? "map.txt" : file, c * 20 + rr);
             break;
@@ -443,7 +434,7 @@ private:
             queue_.pop_front();
             CheckMap(name);
             // Its links add the neighbours to the queue.
-            auto it = maps_.find(Lower(name));
+            auto it = maps_.find(AsciiLower(name));
             if (it != maps_.end())
                 for (const std::string& link : Links(it->second.Block))
                     if (!link.empty()) Visit(link);
@@ -495,7 +486,7 @@ private:
                 Warning(shown, 0, "the map title is " + std::to_string(w) + " pixels wide, but the field shows " +
                                       std::to_string(tile_ * 20) + ": its end is cut off; shorten it");
         }
-        MapInfo& info = maps_[Lower(name)];
+        MapInfo& info = maps_[AsciiLower(name)];
         info.Shown = shown;
         info.Block = m;
         // The map's own script is optional, but one found only in other case is fragile.
@@ -705,7 +696,7 @@ private:
                 const std::set<int> reach = Fill(info.Block, info.Entries);
                 const auto links = Links(info.Block);
                 for (int side = 0; side < 4; ++side) {
-                    auto to = maps_.find(Lower(links[side]));
+                    auto to = maps_.find(AsciiLower(links[side]));
                     if (links[side].empty() || to == maps_.end()) continue;
                     for (int i = 0; i < kFieldCells; ++i) {
                         const ExitRoute e = Route(side, i);

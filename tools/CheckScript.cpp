@@ -14,8 +14,10 @@
 
 #include "engine/World.h"
 #include "platform/Surface.h"
+#include "platform/TextUtil.h"
 #include "script/Builtins.h"
 #include "script/CompiledStatement.h"
+#include "script/Language.h"
 #include "script/RunPiece.h"
 #include "script/ScriptValue.h"
 #include "script/untExecute.h"
@@ -35,24 +37,17 @@ const std::vector<Arity>& Functions() {
     return rows;
 }
 
-// The events whose pieces the engine runs; piece names match with case.
-constexpr const char* kEvents[] = {"onEnter", "onExit", "onLoop", "onDie"};
+// The language's words and character sets, as the interpreter reads them.
+using script::IsCallSeparator;
+using script::IsNameStop;
+using script::kEvents;
+using script::kSpriteReadWords;
+using script::kSpriteWriteWords;
+using script::RelOp;
+bool IsOperator(char c) { return script::IsOperatorChar(c); }
 
-// Sprite properties: read names, and the names an assignment writes under.
-constexpr const char* kReadProperties[] = {"spx", "spy", "sp_hp", "sp_sp", "sp_piccode"};
-constexpr const char* kWriteProperties[] = {"spx", "spy", "sp_hp", "sp_sp", "sp_picname"};
-
-// Characters after which a "(" opens a plain group rather than a function call.
-bool IsCallSeparator(char c) { return std::strchr(" \\%&()*+-/^", c) != nullptr && c != '\0'; }
-// The characters that split a flat expression into operands.
-bool IsOperator(char c) { return c != '\0' && std::strchr("%&*+-/\\^", c) != nullptr; }
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
-bool EqualsNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+using platform::AsciiLower;
+using platform::SameAsciiIgnoreCase;
 
 const Arity* FindCommand(const std::string& lowerName) {
     for (const Arity& a : Commands())
@@ -66,7 +61,7 @@ const Arity* FindFunction(const std::string& name) {
 }
 const Arity* FindFunctionNoCase(const std::string& name) {
     for (const Arity& a : Functions())
-        if (EqualsNoCase(name, a.Name)) return &a;
+        if (SameAsciiIgnoreCase(name, a.Name)) return &a;
     return nullptr;
 }
 bool InList(const std::string& word, std::initializer_list<const char*> list) {
@@ -77,7 +72,7 @@ bool InList(const std::string& word, std::initializer_list<const char*> list) {
 template <size_t N>
 bool InTable(const std::string& word, const char* const (&table)[N], bool ignoreCase = false) {
     for (const char* w : table)
-        if (ignoreCase ? EqualsNoCase(word, w) : word == w) return true;
+        if (ignoreCase ? SameAsciiIgnoreCase(word, w) : word == w) return true;
     return false;
 }
 
@@ -212,25 +207,17 @@ private:
         std::set<std::pair<int, int>> checked;
         std::vector<bool> inBlock(lines_.size(), false);
         for (const char* event : kEvents) {
-            const std::string header = std::string(event) + "()";
+            const std::string header = script::PieceHeader(event);
             int runs = 0;
-            for (int h = 0; h < n; ++h) {
-                if (lines_[h].find(header) == std::string::npos) continue;
-                std::vector<int> found;
-                int end = -1;
-                for (int j = h; j < n; ++j) {
-                    if (lines_[j].find("begin_script") != std::string::npos) found.push_back(j);
-                    if (lines_[j].find("end_script") != std::string::npos) {
-                        end = j;
-                        break;
-                    }
-                }
+            for (const script::PieceSearch& search : script::SearchPiece(lines_, header)) {
+                const int h = static_cast<int>(search.header);
+                const std::vector<int> found(search.begins.begin(), search.begins.end());
                 const bool standalone = TrimLine(lines_[h]) == header;
-                if (found.empty() || (end >= 0 && end <= found.back())) {
+                if (search.begins.empty() || (search.ended && !search.HasBlock())) {
                     if (standalone) Warning(h + 1, header + " has no begin_script ... end_script block after it: nothing runs");
                     continue;
                 }
-                if (end < 0) {
+                if (!search.ended) {
                     Error(found.back() + 1, "no end_script after this begin_script: the " + std::string(event) +
                                                 " piece never runs");
                     reportedBegins.insert(found.back());
@@ -241,6 +228,7 @@ private:
                         Error(found[k] + 1, "no end_script before the next begin_script (line " +
                                                 std::to_string(found[k + 1] + 1) + "): the lines between never run");
                 const int begin = found.back();
+                const int end = static_cast<int>(search.end);
                 begins.insert(begin);
                 if (++runs == 2 && standalone)
                     Warning(h + 1, "a second " + header + " header in this file: both blocks run, each with its own variables");
@@ -253,7 +241,7 @@ private:
         // Blocks that no event reaches, and headers that name no event.
         for (int i = 0; i < n; ++i) {
             const std::string& line = lines_[i];
-            if (line.find("begin_script") != std::string::npos) {
+            if (line.find(script::kBeginScript) != std::string::npos) {
                 if (!begins.count(i) && !reportedBegins.count(i))
                     Warning(i + 1, "this block runs for no event: no onEnter(), onExit(), onLoop() or onDie() line "
                                    "before it");
@@ -261,8 +249,8 @@ private:
             }
             if (inBlock[i]) continue;
             const std::string t = TrimLine(line);
-            if ((EqualsNoCase(t, "begin_script") || EqualsNoCase(t, "end_script")) &&
-                line.find("end_script") == std::string::npos) {
+            if ((SameAsciiIgnoreCase(t, "begin_script") || SameAsciiIgnoreCase(t, "end_script")) &&
+                line.find(script::kEndScript) == std::string::npos) {
                 Error(i + 1, "'" + t + "' is not seen: begin_script and end_script are written in lower case");
                 continue;
             }
@@ -281,26 +269,34 @@ private:
         if (name.empty() || InTable(name, kEvents)) return;
         if (InTable(name, kEvents, true)) {
             for (const char* e : kEvents)
-                if (EqualsNoCase(name, e))
+                if (SameAsciiIgnoreCase(name, e))
                     Error(i + 1, "'" + name + "()' is no event: piece names match with case; write " + e + "()");
         } else if (t == name + "()") {
             Warning(i + 1, "no event runs a piece named '" + name + "': the events are onEnter, onExit, onLoop and onDie");
         }
     }
 
-    // One block from its begin_script line to its end_script line.
+    // One block from its begin_script line to its end_script line. The run starts at
+    // the first of its lines that is exactly begin_script in any case, which need not
+    // be the first.
     void CheckBlock(int begin, int end) {
-        const std::string& b = lines_[begin];
-        if (!EqualsNoCase(b, "begin_script")) {
-            if (EqualsNoCase(TrimLine(b), "begin_script"))
-                Error(begin + 1, "begin_script is indented or has blanks after it: the piece never starts");
+        const std::vector<std::string> block(lines_.begin() + begin, lines_.begin() + end + 1);
+        const size_t at = script::RunStart(block);
+        if (at != 0) {
+            const bool never = at >= block.size();
+            const std::string what = never ? "the piece never starts"
+                                           : "the piece starts only at line " + std::to_string(begin + at + 1) +
+                                                 " ('" + block[at] + "'); the lines before it never run";
+            if (SameAsciiIgnoreCase(TrimLine(lines_[begin]), "begin_script"))
+                Error(begin + 1, "begin_script is indented or has blanks after it: " + what);
             else
-                Error(begin + 1, "text beside begin_script: the piece never starts; begin_script stands alone on its line");
-            return;
+                Error(begin + 1, "text beside begin_script: " + what + "; begin_script stands alone on its line");
+            if (never) return;
         }
+        const int start = begin + static_cast<int>(at);
         const std::string e = TrimLine(lines_[end]);
-        if (e != "end_script") {
-            if (EqualsNoCase(e, "end_script"))
+        if (!script::IsRunEnd(e)) {
+            if (SameAsciiIgnoreCase(e, "end_script"))
                 Warning(end + 1, "'" + e + "' does not end the run (end_script matches with case): it runs as a statement");
             else
                 Warning(end + 1, "text beside end_script: the line does not end the run and runs as a statement");
@@ -308,8 +304,8 @@ private:
         std::vector<OpenBlock> stack;
         assigned_.clear();
         reportedReads_.clear();
-        for (int i = begin + 1; i < end; ++i) CheckStatement(i + 1, TrimLine(lines_[i]), stack);
-        CheckLoops(begin, end);
+        for (int i = start + 1; i < end; ++i) CheckStatement(i + 1, TrimLine(lines_[i]), stack);
+        CheckLoops(start, end);
         for (const OpenBlock& o : stack)
             Error(o.Line, std::string("no ") + CloseWord(o.What) + " for this " + OpenWord(o.What) +
                               ": the run reads past the end of the piece and stops with an error");
@@ -386,7 +382,7 @@ private:
         }
         const CompiledStatement st = ClassifyLine(t);
         if (st.kind == Kind::Comment) return;
-        if (EqualsNoCase(t, "end_script") || EqualsNoCase(t, "begin_script")) {
+        if (SameAsciiIgnoreCase(t, "end_script") || SameAsciiIgnoreCase(t, "begin_script")) {
             Error(line, "'" + t + "' is not seen (these words match with case): the piece runs on past it");
             return;
         }
@@ -394,26 +390,26 @@ private:
         if (st.isEndif) return Close(stack, OpenBlock::Kind::If, line, t);
         if (st.isWend) return Close(stack, OpenBlock::Kind::While, line, t);
         if (st.beginsUntil) {
-            CheckCondition(line, t.substr(6));
+            CheckCondition(line, ConditionText(st));
             return Close(stack, OpenBlock::Kind::Repeat, line, "until");
         }
         if (st.isElse) return Branch(stack, line, t, true);
         if (st.beginsElseIf) {
-            CheckCondition(line, t.substr(7));
+            CheckCondition(line, ConditionText(st));
             return Branch(stack, line, "elseif", false);
         }
         switch (st.kind) {
-        case Kind::Call: CheckCommand(line, TrimLine(t.substr(4))); return;
+        case Kind::Call: CheckCommand(line, TrimLine(t.substr(script::kCallPrefix.size()))); return;
         case Kind::For:
             CheckFor(line, t);
             Open(stack, OpenBlock::Kind::For, line);
             return;
         case Kind::If:
-            CheckCondition(line, t.substr(3));
+            CheckCondition(line, ConditionText(st));
             Open(stack, OpenBlock::Kind::If, line);
             return;
         case Kind::While:
-            CheckCondition(line, t.substr(6));
+            CheckCondition(line, ConditionText(st));
             Open(stack, OpenBlock::Kind::While, line);
             return;
         case Kind::Repeat: Open(stack, OpenBlock::Kind::Repeat, line); return;
@@ -436,7 +432,7 @@ private:
         while (w < t.size() && (std::isalpha(static_cast<unsigned char>(t[w])) || t[w] == '_')) ++w;
         if (w == 0) return false;
         const std::string word = t.substr(0, w);
-        const std::string lw = Lower(word);
+        const std::string lw = AsciiLower(word);
         std::string rest = TrimLine(t.substr(w));
         // "next = 3" is an assignment to a variable that happens to be called next.
         if (!rest.empty() && rest[0] == '=' && (rest.size() < 2 || rest[1] != '=')) return false;
@@ -487,7 +483,7 @@ private:
             std::string name;
             std::vector<std::string> args;
             TExecute::SplitCall(t, name, args);
-            if (!name.empty() && FindCommand(Lower(name)))
+            if (!name.empty() && FindCommand(AsciiLower(name)))
                 Error(line, "'" + name + "' is a command: write 'call " + t + "'");
             else
                 Warning(line, "no '=' in this line: its value is computed and thrown away");
@@ -496,7 +492,7 @@ private:
         const std::string name = TrimLine(t.substr(0, eq));
         const std::string expr = t.substr(eq + 1);
         if (!expr.empty() && expr[0] == '=') {
-            const std::string lname = Lower(name);
+            const std::string lname = AsciiLower(name);
             if (lname.rfind("if", 0) == 0 || lname.rfind("while", 0) == 0 || lname.rfind("elseif", 0) == 0 ||
                 lname.rfind("until", 0) == 0)
                 Error(line, "'==' in a statement: this is no " + lname.substr(0, lname.find_first_of(" \t")) +
@@ -522,28 +518,31 @@ private:
                                   "never be read; give it a name that does not start so, such as 'pos_" + name + "'");
         }
         CheckExpression(line, expr);
-        if (br == std::string::npos && !name.empty()) assigned_.insert(Lower(name));
+        if (br == std::string::npos && !name.empty()) assigned_.insert(AsciiLower(name));
     }
 
-    // "spx[2] = ..." and the like.
+    // "spx[2] = ...": the index is read (as written, not evaluated) before the word is
+    // looked at, so a bad index stops the piece whatever the word.
     void CheckPropertyTarget(int line, const std::string& name, size_t br) {
         const std::string word = name.substr(0, br);
         const size_t close = name.find(']');
         const std::string index = close == std::string::npos || close < br ? "" : name.substr(br + 1, close - br - 1);
+        int32_t n = 0;
+        if (!ParseStrictInt(index, n)) {
+            Error(line, "the sprite index '" + index + "' of an assignment is not evaluated: only a number written in "
+                                                       "digits works, anything else stops the piece with an error");
+            return;
+        }
         if (word == "sp_piccode") {
             Error(line, "sp_piccode cannot be assigned: the sprite sheet number is written under sp_picname");
             return;
         }
-        if (!InTable(word, kWriteProperties)) {
+        if (!InTable(word, kSpriteWriteWords)) {
             Error(line, "'" + word + "[...]' stores nothing: the sprite properties an assignment writes are spx, spy, "
                                      "sp_hp, sp_sp and sp_picname (with case)");
             return;
         }
-        int32_t n = 0;
-        if (!ParseStrictInt(index, n))
-            Error(line, "the sprite index '" + index + "' of an assignment is not evaluated: only a number written in "
-                                                       "digits works, anything else stops the piece with an error");
-        else if (n < 1 || n > kMaxSprites)
+        if (n < 1 || n > kMaxSprites)
             Warning(line, "there is no sprite " + std::to_string(n) + ": sprites are numbered 1 to 64");
     }
 
@@ -557,7 +556,7 @@ private:
         std::string name;
         std::vector<std::string> args;
         TExecute::SplitCall(text, name, args);
-        const std::string lower = Lower(name);
+        const std::string lower = AsciiLower(name);
         const Arity* cmd = FindCommand(lower);
         if (!cmd) {
             if (FindFunction(name) || FindFunctionNoCase(name))
@@ -574,7 +573,7 @@ private:
         const size_t last = text.rfind(')');
         if (last != std::string::npos && !TrimLine(text.substr(last + 1)).empty())
             Warning(line, "text after the command's ')' is ignored");
-        if (lower == "stop_media") return;   // its arguments are not evaluated
+        if (!cmd->Evaluates) return;   // its arguments are not evaluated
         for (const std::string& a : args) CheckExpression(line, a);
 
         auto literal = [&](size_t i, std::string& inner) { return Quoted(TExecute::StripSpaces(args[i]), inner); };
@@ -652,7 +651,7 @@ private:
             return;
         }
         for (size_t i = 1; i < 4; ++i) CheckExpression(line, args[i]);
-        assigned_.insert(Lower(TrimLine(args[0])));
+        assigned_.insert(AsciiLower(TrimLine(args[0])));
         int32_t from = 0, to = 0, step = 0;
         const bool constant = TryReadInt(args[1], from) && TryReadInt(args[2], to) && TryReadInt(args[3], step);
         if (!constant) return;
@@ -714,7 +713,7 @@ private:
         for (size_t q = 1; q < s.size(); ++q) {
             if (s[q] != '(' || IsCallSeparator(s[q - 1])) continue;
             size_t b = q - 1;
-            while (b > 0 && !IsCallSeparator(s[b - 1]) && s[b - 1] != ',') --b;
+            while (b > 0 && !IsNameStop(s[b - 1])) --b;
             const std::string name = s.substr(b, q - b);
             const size_t close = Matching(s, q);
             if (close == std::string::npos) continue;
@@ -749,7 +748,7 @@ private:
     // A variable read: is it assigned by a line before it in this piece?
     void CheckRead(int line, const std::string& name) {
         if (name.empty() || name.back() == '[') return;
-        const std::string lname = Lower(name);
+        const std::string lname = AsciiLower(name);
         if (assigned_.count(lname) || !reportedReads_.insert(lname).second) return;
         Warning(line, "'" + name + "' is read, but no line of this piece assigns it before: it holds nothing (a typo? "
                       "variables live for one run of one piece; keep values between runs in a sprite property such as "
@@ -775,13 +774,13 @@ private:
             const std::string t = TrimLine(lines_[i]);
             const CompiledStatement st = ClassifyLine(t);
             if (st.kind == CompiledStatement::Kind::While) {
-                open.push_back({true, i, t.substr(6)});
+                open.push_back({true, i, ConditionText(st)});
             } else if (st.kind == CompiledStatement::Kind::Repeat) {
                 open.push_back({false, i, ""});
             } else if ((st.isWend || st.beginsUntil) && !open.empty() && open.back().isWhile == st.isWend) {
                 const Loop l = open.back();
                 open.pop_back();
-                CheckLoopBody(l.isWhile ? l.line : i, l.isWhile ? l.cond : t.substr(6), l.line + 1, i);
+                CheckLoopBody(l.isWhile ? l.line : i, l.isWhile ? l.cond : ConditionText(st), l.line + 1, i);
             }
         }
     }
@@ -791,7 +790,7 @@ private:
         bool props = false, map = false;
         for (const std::string& n : NamesRead(cond)) {
             if (n.back() == '[') props = true;
-            else vars.insert(Lower(n));
+            else vars.insert(AsciiLower(n));
         }
         map = cond.find("mapname") != std::string::npos;
         for (int i = from; i < to; ++i) {
@@ -800,20 +799,20 @@ private:
             if (st.kind == CompiledStatement::Kind::Call) {
                 std::string name;
                 std::vector<std::string> args;
-                TExecute::SplitCall(TrimLine(t.substr(4)), name, args);
-                const std::string l = Lower(name);
+                TExecute::SplitCall(TrimLine(t.substr(script::kCallPrefix.size())), name, args);
+                const std::string l = AsciiLower(name);
                 if (props && (l == "create_new_sprite" || l == "msgbox")) return;
                 if (map && l == "load_map") return;
             } else if (st.kind == CompiledStatement::Kind::For) {
                 std::string name;
                 std::vector<std::string> args;
                 TExecute::SplitCall(TExecute::StripSpaces(t), name, args);
-                if (!args.empty() && vars.count(Lower(TrimLine(args[0])))) return;
+                if (!args.empty() && vars.count(AsciiLower(TrimLine(args[0])))) return;
             } else if (st.kind == CompiledStatement::Kind::Assign) {
                 const size_t eq = t.find('=');
                 if (eq == std::string::npos) continue;
                 const std::string target = TrimLine(t.substr(0, eq));
-                if (target.find('[') != std::string::npos ? props : vars.count(Lower(target)) > 0) return;
+                if (target.find('[') != std::string::npos ? props : vars.count(AsciiLower(target)) > 0) return;
             }
         }
         Warning(condLine + 1, "no line in this loop's body changes what its condition reads: once the loop is "
@@ -831,8 +830,8 @@ private:
         TExecute::SplitCall(call, splitName, args);
         const Arity* f = FindFunction(name);
         if (!f) {
-            if (FindCommand(Lower(name)))
-                Error(line, "'" + name + "' is a command, not a function: write 'call " + Lower(name) +
+            if (FindCommand(AsciiLower(name)))
+                Error(line, "'" + name + "' is a command, not a function: write 'call " + AsciiLower(name) +
                                 "(...)' on a line of its own");
             else if (const Arity* g = FindFunctionNoCase(name))
                 Error(line, "'" + name + "' is no function: function names match with case; write " + g->Name);
@@ -904,13 +903,13 @@ private:
         const size_t br = op.find('[');
         if (br == std::string::npos) return;
         const std::string word = op.substr(0, br);
-        if (op.find(']') == std::string::npos && InTable(word, kReadProperties)) {
+        if (op.find(']') == std::string::npos && InTable(word, kSpriteReadWords)) {
             Error(line, "'" + op + "' has no ']': reading it stops the piece with an error");
             return;
         }
         if (word == "sp_picname")
             Warning(line, "sp_picname reads nothing: the sprite sheet number is read as sp_piccode");
-        else if (!InTable(word, kReadProperties))
+        else if (!InTable(word, kSpriteReadWords))
             Warning(line, "'" + word + "[...]' reads nothing: the sprite properties are spx, spy, sp_hp, sp_sp and "
                                        "sp_piccode (with case)");
     }
@@ -945,9 +944,9 @@ private:
             if (p == std::string::npos) continue;
             const std::string inner = s.substr(q + 1, p - q - 1);
             if (inner.find('(') != std::string::npos) continue;   // only the innermost groups compare
-            int pos = 0;
-            const int rel = TExecute::FindRelOperator(inner, pos);
-            if (rel < 0) {
+            size_t pos = 0;
+            const RelOp rel = script::FindRelOp(inner, pos);
+            if (rel == RelOp::None) {
                 if (inner.find_first_of("<>=") != std::string::npos && (reportedGroup = true))
                     Error(line, "'" + inner + "' compares nothing: the comparisons are ==, <>, >>, <<, >= and <=");
                 else
@@ -955,18 +954,19 @@ private:
                 continue;
             }
             anyComparison = true;
-            if (inner.find("&&") != std::string::npos || inner.find("||") != std::string::npos)
+            if (inner.find(script::kAndConnector) != std::string::npos ||
+                inner.find(script::kOrConnector) != std::string::npos)
                 Error(line, "'" + inner + "' joins comparisons inside one pair of parentheses: give each comparison its own");
-            static const char* kOps[] = {"==", ">>", "<<", ">=", "<=", "<>"};
-            const std::string left = inner.substr(0, static_cast<size_t>(pos - 1));
-            const std::string right = inner.substr(static_cast<size_t>(pos + 1));
-            if (rel == 1 || rel == 2)
-                Error(line, std::string("'") + kOps[rel] + "' shows the player a box with both sides ('" + left + " @ " +
+            const char* op = script::RelOperatorText(rel);
+            const std::string left = inner.substr(0, pos);
+            const std::string right = inner.substr(pos + script::kRelOperatorLength);
+            if (rel == RelOp::Greater || rel == RelOp::Less)
+                Error(line, std::string("'") + op + "' shows the player a box with both sides ('" + left + " @ " +
                                 right + "') at every test");
-            else if (rel == 3 || rel == 4)
-                Warning(line, std::string("'") + kOps[rel] + "' shows the player a box with both sides whenever they differ");
+            else if (rel == RelOp::GreaterOrEqual || rel == RelOp::LessOrEqual)
+                Warning(line, std::string("'") + op + "' shows the player a box with both sides whenever they differ");
             if (left.empty() || right.empty())
-                Error(line, std::string("nothing on one side of '") + kOps[rel] + "'");
+                Error(line, std::string("nothing on one side of '") + op + "'");
             CheckExpression(line, left);
             CheckExpression(line, right);
         }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/GameFile.h"
+#include "platform/TextUtil.h"
 #include "tools/KitCommands.h"
 
 namespace fs = std::filesystem;
@@ -274,9 +275,9 @@ private:
             char e = s[++p];
             if (e == '\\' || e == '"') {
                 out += e;
-            } else if (e == 'x' && p + 2 < s.size() && isxdigit(static_cast<unsigned char>(s[p + 1])) &&
-                       isxdigit(static_cast<unsigned char>(s[p + 2]))) {
-                out += static_cast<char>(std::stoi(s.substr(p + 1, 2), nullptr, 16));
+            } else if (e == 'x' && p + 2 < s.size() && platform::HexDigitValue(s[p + 1]) >= 0 &&
+                       platform::HexDigitValue(s[p + 2]) >= 0) {
+                out += static_cast<char>(platform::HexPairValue(s[p + 1], s[p + 2]));
                 p += 2;
             } else {
                 Fail(lineNo, std::string("unknown escape '\\") + e +

@@ -104,11 +104,11 @@ std::string ParseArguments(int argc, char** argv, RunOptions& o) {
 
 // ---- Pieces -----------------------------------------------------------------------------
 
-// The blocks the engine runs for a piece, searched as RunPieceFromPath searches them:
-// from each line holding "name()", the last "begin_script" before the first
-// "end_script". `ends` tells, per block, whether the interpreter runs it to its
-// end_script: the first line must be exactly "begin_script" (any case) and the last,
-// trimmed, exactly "end_script"; anything else runs nothing or runs out of lines.
+// The blocks the engine runs for a piece, searched as RunPieceFromPath searches them.
+// `Unfinished` lists the blocks the interpreter does not run to their end_script: a
+// run starts at the first of the block's lines that is exactly "begin_script" (any
+// case) and ends at a trimmed line that is exactly "end_script", which only the block's
+// last line can be; anything else runs nothing or runs out of lines.
 struct PieceBlocks {
     int Count = 0;
     std::vector<int> Unfinished;   // 1-based lines of blocks that do not end
@@ -116,24 +116,13 @@ struct PieceBlocks {
 
 PieceBlocks FindBlocks(const std::vector<std::string>& lines, const std::string& piece) {
     PieceBlocks b;
-    const std::string header = piece + "()";
-    for (size_t h = 0; h < lines.size(); ++h) {
-        if (lines[h].find(header) == std::string::npos) continue;
-        long begin = -1, end = -1;
-        for (size_t j = h; j < lines.size(); ++j) {
-            if (lines[j].find("begin_script") != std::string::npos) begin = static_cast<long>(j);
-            if (lines[j].find("end_script") != std::string::npos) {
-                end = static_cast<long>(j);
-                break;
-            }
-        }
-        if (begin < 0 || end < 0 || end <= begin) continue;
+    for (const script::PieceSearch& search : script::SearchPiece(lines, script::PieceHeader(piece))) {
+        if (!search.HasBlock()) continue;
         ++b.Count;
-        std::string first = lines[static_cast<size_t>(begin)];
-        for (char& c : first)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (first != "begin_script" || TrimLine(lines[static_cast<size_t>(end)]) != "end_script")
-            b.Unfinished.push_back(static_cast<int>(begin) + 1);
+        const std::vector<std::string> block(lines.begin() + static_cast<long>(search.Begin()),
+                                             lines.begin() + static_cast<long>(search.end) + 1);
+        if (script::RunStart(block) >= block.size() || !script::IsRunEnd(TrimLine(block.back())))
+            b.Unfinished.push_back(static_cast<int>(search.Begin()) + 1);
     }
     return b;
 }
@@ -145,7 +134,7 @@ std::vector<std::string> PieceNames(const std::vector<std::string>& lines) {
     for (size_t h = 0; h < lines.size(); ++h) {
         const std::string& line = lines[h];
         const size_t p = line.find("()");
-        if (p == std::string::npos || line.find("begin_script") != std::string::npos) continue;
+        if (p == std::string::npos || line.find(script::kBeginScript) != std::string::npos) continue;
         size_t s = p;
         while (s > 0 && (std::isalnum(static_cast<unsigned char>(line[s - 1])) || line[s - 1] == '_')) --s;
         const std::string name = line.substr(s, p - s);
@@ -280,7 +269,11 @@ int RunScriptCommand(int argc, char** argv) {
             if (!o.Quiet) SetScriptObserver(&printer);
             // An error's place names the file as the game would, or as it was given.
             const std::string shown = inGame ? "scripts/" + path.filename().string() : o.File;
-            RunPieceFromPath(path.string(), o.Piece, ScriptValue::FromInt(0), shown);
+            // The piece acts on this window and this back end, whose clock has the given date.
+            ScriptContext context;
+            context.Window = &form;
+            context.Platform = &backend;
+            RunPieceFromPath(path.string(), o.Piece, ScriptValue::FromInt(0), shown, &context);
         } catch (const platform::ScriptInterrupted&) {
             // SIGINT or SIGTERM: the run ends quietly with the signal's exit code.
         } catch (const std::exception& e) {

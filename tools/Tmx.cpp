@@ -17,6 +17,7 @@
 #include "platform/Settings.h"
 #include "platform/Surface.h"
 #include "platform/Text.h"
+#include "platform/TextUtil.h"
 #include "tools/KitCommands.h"
 #include "tools/MapText.h"
 #include "tools/Xml.h"
@@ -59,7 +60,7 @@ constexpr int kGridOffsets[3] = {TMapBlock::WalkGridOffset, TMapBlock::VerticalG
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsHex(char c) { return platform::HexDigitValue(c) >= 0; }
 
 std::string Hex2(uint8_t b) {
     static const char* hex = "0123456789ABCDEF";
@@ -88,14 +89,10 @@ int IntAttribute(const xml::Element& e, const std::string& name, const std::stri
         if (required) Fail(where + ": <" + e.Name + "> has no " + name);
         return def;
     }
-    try {
-        size_t used = 0;
-        long n = std::stol(*v, &used);
-        if (used != v->size() || n < -2147483647L || n > 2147483647L) throw std::invalid_argument("");
-        return static_cast<int>(n);
-    } catch (const std::exception&) {
+    int64_t n = 0;
+    if (!platform::ParseDecimalInt64(*v, n) || n < -2147483647L || n > 2147483647L)
         Fail(where + ": " + name + "=\"" + *v + "\" is not a number");
-    }
+    return static_cast<int>(n);
 }
 
 // Reads the properties of an element into name -> value.
@@ -121,12 +118,8 @@ Tileset ReadTilesetElement(const xml::Element& e, const std::string& where) {
         const auto props = Properties(*tile);
         auto number = [&](const char* key, int lo, int hi) {
             const std::string& v = props.at(key);
-            try {
-                size_t used = 0;
-                long n = std::stol(v, &used);
-                if (used == v.size() && n >= lo && n <= hi) return static_cast<int>(n);
-            } catch (const std::exception&) {
-            }
+            int64_t n = 0;
+            if (platform::ParseDecimalInt64(v, n) && n >= lo && n <= hi) return static_cast<int>(n);
             Fail(where + ": tile " + std::to_string(id) + " has " + key + " \"" + v + "\", not a number from " +
                  std::to_string(lo) + " to " + std::to_string(hi));
         };
@@ -204,14 +197,10 @@ std::vector<uint32_t> LayerGids(const xml::Element& layer, const std::string& wh
                 return;
             }
             if (gids.size() > kCells) Fail(where + ": the layer's data is too large; a 20x20 layer has 400 cells");
-            try {
-                size_t used = 0;
-                unsigned long long v = std::stoull(number, &used);
-                if (used != number.size() || v > 0xFFFFFFFFull) throw std::invalid_argument("");
-                gids.push_back(static_cast<uint32_t>(v));
-            } catch (const std::exception&) {
+            int64_t v = 0;
+            if (!platform::ParseDecimalInt64(number, v) || v < 0 || v > 0xFFFFFFFFll)
                 Fail(where + ": '" + number + "' in the csv data is not a tile number");
-            }
+            gids.push_back(static_cast<uint32_t>(v));
             number.clear();
         };
         for (char ch : data->Text) {
@@ -233,14 +222,10 @@ std::vector<uint32_t> LayerGids(const xml::Element& layer, const std::string& wh
         for (const xml::Element* t : data->ChildrenNamed("tile")) {
             if (gids.size() > kCells) Fail(where + ": the layer's data is too large; a 20x20 layer has 400 cells");
             const std::string g = t->Get("gid", "0");
-            try {
-                size_t used = 0;
-                unsigned long long v = std::stoull(g, &used);
-                if (used != g.size() || v > 0xFFFFFFFFull) throw std::invalid_argument("");
-                gids.push_back(static_cast<uint32_t>(v));
-            } catch (const std::exception&) {
+            int64_t v = 0;
+            if (!platform::ParseDecimalInt64(g, v) || v < 0 || v > 0xFFFFFFFFll)
                 Fail(where + ": gid \"" + g + "\" is not a tile number");
-            }
+            gids.push_back(static_cast<uint32_t>(v));
         }
     } else {
         Fail(where + ": unknown layer encoding '" + encoding + "'");
@@ -332,7 +317,7 @@ std::string DecodeProperty(const std::string& utf8, const std::string& what) {
     for (size_t i = 0; i < utf8.size();) {
         const uint8_t c = static_cast<uint8_t>(utf8[i]);
         if (c == '\\' && i + 3 < utf8.size() && utf8[i + 1] == 'x' && IsHex(utf8[i + 2]) && IsHex(utf8[i + 3])) {
-            out += static_cast<char>(std::stoi(utf8.substr(i + 2, 2), nullptr, 16));
+            out += static_cast<char>(platform::HexPairValue(utf8[i + 2], utf8[i + 3]));
             i += 4;
             continue;
         }
@@ -603,7 +588,8 @@ TMapBlock ImportTmx(const std::string& text, const std::string& tmxDir, const st
         const std::string& hex = it->second;
         if (hex.size() != 2 * kCells || !std::all_of(hex.begin(), hex.end(), IsHex))
             Fail(name + ": property " + g.Name + " must be 800 hexadecimal digits");
-        for (int i = 0; i < kCells; ++i) b.Bytes[g.Offset + i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+        for (int i = 0; i < kCells; ++i)
+            b.Bytes[g.Offset + i] = static_cast<uint8_t>(platform::HexPairValue(hex[2 * i], hex[2 * i + 1]));
     }
     return b;
 }

@@ -100,3 +100,46 @@ TEST_F(ScriptFunctions, TheClockOfTheBackEnd) {
 }
 
 } // namespace
+
+// A run's context names its own clock, generator and platform; the engine's stay as
+// they were, and what the context leaves unnamed is still the engine's.
+TEST_F(ScriptFunctions, ARunUsesTheContextItIsGiven) {
+    struct FixedClock : ScriptClock {
+        platform::LocalDateTime Now() override { return {1999, 12, 31, 23, 59, 58}; }
+    } clock;
+    struct CountingRandom : ScriptRandom {
+        double Fraction() override { return 0.75; }
+        void Randomize() override { ++reseeds; }
+        int reseeds = 0;
+    } random;
+    platform::HeadlessBackend other(options);
+    other.SetBoxOutput(nullptr);
+    other.SetBoxLog(false);
+
+    platform::SeedRandom(5);
+    const double engineDraw = platform::RandomFraction();
+    platform::SeedRandom(5);
+
+    ScriptContext context;
+    context.Clock = &clock;
+    context.Random = &random;
+    context.Platform = &other;
+    TExecute own(context);
+    ASSERT_TRUE(own.Run(std::vector<std::string>{"begin_script", "d = Year() & \"-\" & Month() & \"-\" & Day()",
+                                                 "t = Time()", "r = Random(8)", "call randomize()",
+                                                 "call msgbox(\"m\", \"T\")", "call debugmsg(\"label\")",
+                                                 "end_script"}));
+    EXPECT_EQ(own.Variables.Value("d"), "1999-12-31");
+    EXPECT_EQ(own.Variables.Value("t"), "23:59:58");
+    EXPECT_EQ(own.Variables.Value("r"), "6");
+    EXPECT_EQ(random.reseeds, 1);
+    ASSERT_EQ(other.Boxes().size(), 1u);
+    EXPECT_EQ(other.Boxes()[0].Text, "m");
+    EXPECT_TRUE(Boxes().empty());                       // not the engine's platform
+    EXPECT_EQ(platform::RandomFraction(), engineDraw);   // the engine's generator untouched
+    EXPECT_EQ(form->Label2, "label");                   // no window named: the engine's
+
+    // The default context is the engine's: its clock and its generator.
+    EXPECT_EQ(TExecute::DatePart(0), 2000);
+    EXPECT_EQ(TExecute::DatePart(0, context), 1999);
+}

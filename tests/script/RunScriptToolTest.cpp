@@ -149,6 +149,22 @@ TEST(ScriptRunScriptTool, OutputAndExitCodes) {
     EXPECT_NE(draw("").find(" 2000-1-1\""), std::string::npos);
 }
 
+// A block runs from its first line that is begin_script in any case, which need not be
+// the line the search found; run-script says a block does not finish by the same rule.
+TEST(ScriptRunScriptTool, ABlockStartsWhereTheInterpreterStartsIt) {
+    const std::string dir = testsupport::FreshDir("run-script-start");
+    testsupport::WriteFile(dir + "/late.txt", "onEnter()\n  begin_script\ncall msgbox(\"early\", \"T\")\n"
+                                              "BEGIN_SCRIPT\ncall msgbox(\"late\", \"T\")\nend_script\n"
+                                              "onExit()\n  begin_script\ncall msgbox(\"never\", \"T\")\nend_script\n");
+    const auto late = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " late.txt onEnter");
+    EXPECT_EQ(late.ExitCode, 0) << late.Err;
+    EXPECT_EQ(late.Out, "{\"box\": \"msgbox\", \"title\": \"T\", \"text\": \"late\"}\n");
+    const auto never = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " late.txt onExit");
+    EXPECT_EQ(never.ExitCode, 1);
+    EXPECT_EQ(never.Out, "");
+    EXPECT_NE(never.Err.find("does not run to its end_script"), std::string::npos) << never.Err;
+}
+
 // --map loads a map of the game first, quietly: the piece reads its title and grids,
 // and sprites its onEnter created.
 TEST(ScriptRunScriptTool, RunsAgainstAGamesMap) {

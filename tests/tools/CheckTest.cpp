@@ -302,6 +302,9 @@ TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
         {"onEnter()\nbegin_script\nx = 1\n", {nullptr, 2, "error", "no end_script"}},
         {"onEnter()\nbegin_script\nx = 1\nend_script # done\n", {nullptr, 4, "warning", "text beside end_script"}},
         {"onEnter()\nbegin_script\nx = 1\nEND_SCRIPT\n", {nullptr, 2, "error", "no end_script", 2}},
+        // The run starts at the block's first line that is begin_script in any case.
+        {"onEnter()\n  begin_script\nx = 1\nBegin_Script\ny = 2\nend_script\n",
+         {nullptr, 2, "error", "the piece starts only at line 4 ('Begin_Script'); the lines before it never run"}},
         {"OnEnter()\nbegin_script\nx = 1\nend_script\n", {nullptr, 1, "error", "write onEnter()", 2}},
         {piece("x = 1") + piece("y = 2"), {nullptr, 5, "warning", "second onEnter() header"}},
         // Blocks.
@@ -338,6 +341,8 @@ TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
         {piece("y = x1+1"), {nullptr, 3, "warning", "hexadecimal number 1"}},
         {piece("spx[i] = 3"), {nullptr, 3, "error", "only a number written in digits"}},
         {piece("sp_piccode[1] = 2"), {nullptr, 3, "error", "written under sp_picname"}},
+        // The index is read before the word is looked at.
+        {piece("foo[i] = 2"), {nullptr, 3, "error", "only a number written in digits"}},
         // Conditions.
         {piece("if (StrLen(n)==3)\nendif"), {nullptr, 3, "error", "function call inside a condition"}},
         {piece("if (x>>3)\nendif"), {nullptr, 3, "error", "'>>' shows the player a box"}},
