@@ -7,8 +7,10 @@
 RUN_PACKAGES := build-essential cmake pkg-config ccache \
 	libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libmpg123-dev zlib1g-dev \
 	fonts-wine sox lame libmp3lame0 python3
-# The suite: GoogleTest, a virtual display for the window tests, Tiled for the map kit.
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool x11-apps x11-utils tiled
+# The suite: GoogleTest, a virtual display for the window tests, Tiled for the map kit,
+# clang-format for the layout check.
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool x11-apps x11-utils tiled \
+	clang-format-14
 # Benchmarks and long runs: Google Benchmark, the Lua reference, instruction counts.
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev lua5.4 valgrind heaptrack time
 # Fuzzing: clang with libFuzzer and the sanitizer runtimes.
@@ -96,6 +98,12 @@ bench: deps-bench
 	$(CONFIGURE) -B $(BUILD) -DTOLVEK_TESTS=ON -DTOLVEK_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	BUILD=$(BUILD) bench/run
+
+# The C++ sources in the project's layout (.clang-format); the suite checks it (sh_format).
+FORMAT_DIRS := audio bench engine fuzz magic platform script tests tools world
+.PHONY: format
+format: deps-test
+	find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format-14 -i
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(MUSIC_CACHE) $(WEB_OUT) $(WASM_BUILD)

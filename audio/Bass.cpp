@@ -49,21 +49,21 @@ constexpr int kMaxPlayingStreams = 128;
 struct Stream {
     std::string Path;
     bool HalfRate = false;
-    bool Playing = false;      // cleared by the mixing thread when a file ends
+    bool Playing = false; // cleared by the mixing thread when a file ends
     bool Loop = false;
-    int64_t Position = 0;      // where a stopped stream resumes, in the file's samples
-    std::unique_ptr<audio::Mp3Decoder> Decoder;   // held only while playing
+    int64_t Position = 0;                       // where a stopped stream resumes, in the file's samples
+    std::unique_ptr<audio::Mp3Decoder> Decoder; // held only while playing
 };
 
 struct State {
     bool Initialised = false;
-    bool Silent = false;          // written under MixLock, by the main thread only
-    bool OutputStopped = false;   // written under MixLock, by the main thread only
+    bool Silent = false;        // written under MixLock, by the main thread only
+    bool OutputStopped = false; // written under MixLock, by the main thread only
     int OutRate = 44100;
     int32_t Error = 0;
-    uint32_t NextHandle = 1;      // handles are never reused, not even after BASS_Free
+    uint32_t NextHandle = 1; // handles are never reused, not even after BASS_Free
     std::mutex MixLock;
-    std::map<uint32_t, Stream> Streams;   // structure changes under MixLock
+    std::map<uint32_t, Stream> Streams; // structure changes under MixLock
     std::map<uint32_t, platform::AudioModule*> Modules;
     HMUSIC PlayingModule = 0;
     audio::WaveCache Waves;
@@ -217,8 +217,7 @@ HSTREAM BASS_StreamCreateFile(BOOL32 mem, const char* file, uint32_t offset, uin
     // The file is checked now; its decoder is made when the stream starts playing,
     // so streams that do not play cost neither memory nor an open file.
     BassError error = BassError::Ok;
-    if (!audio::Mp3Decoder::Open(stream.Path, s.OutRate, kOutChannels, stream.HalfRate, error))
-        return Fail(error);
+    if (!audio::Mp3Decoder::Open(stream.Path, s.OutRate, kOutChannels, stream.HalfRate, error)) return Fail(error);
     const uint32_t handle = NewHandle();
     {
         std::lock_guard<std::mutex> lock(s.MixLock);
@@ -269,7 +268,7 @@ void BASS_StreamFree(HSTREAM handle) {
         Fail(BassError::Handle);
         return;
     }
-    std::unique_ptr<audio::Mp3Decoder> decoder;   // closed after the lock is released
+    std::unique_ptr<audio::Mp3Decoder> decoder; // closed after the lock is released
     {
         std::lock_guard<std::mutex> lock(s.MixLock);
         decoder = std::move(it->second.Decoder);
@@ -326,7 +325,7 @@ void BASS_MusicFree(HMUSIC handle) {
         return;
     }
     if (s.PlayingModule == handle) s.PlayingModule = 0;
-    platform::FreeAudioModule(module);   // stops it first when it plays
+    platform::FreeAudioModule(module); // stops it first when it plays
     s.Modules.erase(handle);
     Succeed();
 }
@@ -335,7 +334,7 @@ BOOL32 BASS_ChannelStop(uint32_t handle) {
     State& s = Audio();
     if (!s.Initialised) return Fail(BassError::Handle);
     if (Stream* stream = FindStream(handle)) {
-        std::unique_ptr<audio::Mp3Decoder> decoder;   // closed after the lock is released
+        std::unique_ptr<audio::Mp3Decoder> decoder; // closed after the lock is released
         {
             std::lock_guard<std::mutex> lock(s.MixLock);
             if (stream->Playing && stream->Decoder) stream->Position = stream->Decoder->Tell();
@@ -367,8 +366,8 @@ void AudioSetErrorCode(BassError code) { Audio().Error = static_cast<int32_t>(co
 int AudioPlayingStreams() {
     State& s = Audio();
     std::lock_guard<std::mutex> lock(s.MixLock);
-    return static_cast<int>(std::count_if(s.Streams.begin(), s.Streams.end(),
-                                          [](const auto& entry) { return entry.second.Playing; }));
+    return static_cast<int>(
+        std::count_if(s.Streams.begin(), s.Streams.end(), [](const auto& entry) { return entry.second.Playing; }));
 }
 
 bool AudioSilentOutput() { return Audio().Silent; }

@@ -34,8 +34,8 @@ Buffers& SharedBuffers() {
 
 } // namespace
 
-std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(const std::string& path, int outRate, int outChannels,
-                                             bool halfRate, BassError& error) {
+std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(const std::string& path, int outRate, int outChannels, bool halfRate,
+                                             BassError& error) {
     const Mpg123Library* lib = Mpg123Library::Get();
     if (!lib) {
         error = BassError::FileFormat;
@@ -122,18 +122,15 @@ bool Mp3Decoder::DecodeMore(bool loop) {
         producedThisPass_ = true;
     }
     switch (result) {
-    case MPG123_OK:
-        return true;
-    case MPG123_NEW_FORMAT:
-        return Configure();
+    case MPG123_OK: return true;
+    case MPG123_NEW_FORMAT: return Configure();
     case MPG123_DONE:
         // Looping goes on from the first sample; the converter keeps its state, so the
         // joint is as smooth as the music itself.
         if (!loop || !producedThisPass_) return false;
         producedThisPass_ = false;
         return lib->Seek(handle_, 0, SEEK_SET) >= 0;
-    default:
-        return false;   // a damaged file ends the stream
+    default: return false; // a damaged file ends the stream
     }
 }
 
@@ -159,7 +156,7 @@ int Mp3Decoder::MixInto(int16_t* mix, int frames, bool loop) {
         if (ended_ || ++idle > kMaxIdleDecodes) break;
         if (!DecodeMore(loop)) {
             ended_ = true;
-            if (converter_) converter_->Flush();   // what the resampler still holds
+            if (converter_) converter_->Flush(); // what the resampler still holds
         }
     }
     return added;

@@ -19,8 +19,8 @@ public:
     // Opens `path` for output of 16-bit samples at outRate with outChannels. halfRate
     // decodes at half the file's rate (the library's reduced-quality mode). Returns
     // null and sets `error` when the file cannot be opened or holds no MP3 frame.
-    static std::unique_ptr<Mp3Decoder> Open(const std::string& path, int outRate, int outChannels,
-                                            bool halfRate, BassError& error);
+    static std::unique_ptr<Mp3Decoder> Open(const std::string& path, int outRate, int outChannels, bool halfRate,
+                                            BassError& error);
     ~Mp3Decoder();
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -40,14 +40,14 @@ private:
     bool DecodeMore(bool loop); // feeds the converter; false at the end or on failure
 
     mpg123_handle_struct* handle_ = nullptr;
-    int fd_ = -1;                     // the file, read by the decoder; closed with it
+    int fd_ = -1; // the file, read by the decoder; closed with it
     std::unique_ptr<platform::SampleStream> converter_;
     long rate_ = 0;
     int channels_ = 0;
     int outRate_ = 0;
     int outChannels_ = 0;
     bool ended_ = false;
-    bool producedThisPass_ = false;   // guards against looping over a file with no samples
+    bool producedThisPass_ = false; // guards against looping over a file with no samples
 };
 
 } // namespace audio

@@ -10,8 +10,7 @@ namespace audio {
 namespace {
 
 // Looks up one function; false (and logged) when the library lacks it.
-template <typename F>
-bool Bind(void* object, const char* name, F& function) {
+template <typename F> bool Bind(void* object, const char* name, F& function) {
     function = reinterpret_cast<F>(platform::SharedLibraryFunction(object, name));
     if (!function) platform::LogWarning(std::string("libmpg123 has no ") + name);
     return function != nullptr;

@@ -11,19 +11,19 @@ namespace audio {
 
 // The decoder's functions this layer calls, listed once: the fields below, the
 // run-time lookup and the linked table all come from this list.
-#define TOLVEK_MPG123_FUNCTIONS(X) \
-    X(New, mpg123_new)             \
-    X(Delete, mpg123_delete)       \
-    X(Param, mpg123_param)         \
-    X(FormatNone, mpg123_format_none) \
-    X(Format, mpg123_format)       \
-    X(Rates, mpg123_rates)         \
-    X(Open, mpg123_open)           \
-    X(OpenFd, mpg123_open_fd)      \
-    X(Close, mpg123_close)         \
-    X(GetFormat, mpg123_getformat) \
-    X(Read, mpg123_read)           \
-    X(Seek, mpg123_seek)           \
+#define TOLVEK_MPG123_FUNCTIONS(X)                                                                                     \
+    X(New, mpg123_new)                                                                                                 \
+    X(Delete, mpg123_delete)                                                                                           \
+    X(Param, mpg123_param)                                                                                             \
+    X(FormatNone, mpg123_format_none)                                                                                  \
+    X(Format, mpg123_format)                                                                                           \
+    X(Rates, mpg123_rates)                                                                                             \
+    X(Open, mpg123_open)                                                                                               \
+    X(OpenFd, mpg123_open_fd)                                                                                          \
+    X(Close, mpg123_close)                                                                                             \
+    X(GetFormat, mpg123_getformat)                                                                                     \
+    X(Read, mpg123_read)                                                                                               \
+    X(Seek, mpg123_seek)                                                                                               \
     X(Tell, mpg123_tell)
 
 // Every pointer is set when Get succeeds.

@@ -28,8 +28,9 @@ void TForm1::OpenMP3(const std::string& name) {
     StreamHandle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, BASS_MP3_HALF_RATE);
     if (StreamHandle == 0) {
         // The box does not say which file; the log does, for the designer.
-        platform::LogWarning("open_media: cannot open music file " + path +
-                             (platform::FileExists(DataDir + "music\\" + name) ? " (not a playable MP3)" : " (no such file)"));
+        platform::LogWarning(
+            "open_media: cannot open music file " + path +
+            (platform::FileExists(DataDir + "music\\" + name) ? " (not a playable MP3)" : " (no such file)"));
         ShowBassError("Can't create stream");
     }
 }
@@ -51,7 +52,7 @@ void TForm1::OpenIT(const std::string& name) {
     // The name is passed as it is: a relative name is found from the current folder.
     MusicHandles[MusicCount] = BASS_MusicLoad(0, name.c_str(), 0, 0, BASS_MUSIC_RAMP_FLAG);
     if (MusicHandles[MusicCount] != 0) ++MusicCount;
-    else ShowBassError("Can't load music");   // the zero slot is taken by the next load
+    else ShowBassError("Can't load music"); // the zero slot is taken by the next load
 }
 
 void TForm1::PlayIT() {

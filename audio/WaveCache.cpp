@@ -5,7 +5,7 @@ namespace audio {
 namespace {
 
 uint64_t Fingerprint(const std::vector<uint8_t>& data) {
-    uint64_t hash = 1469598103934665603ull;   // FNV-1a
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
     for (uint8_t byte : data) hash = (hash ^ byte) * 1099511628211ull;
     return hash;
 }
@@ -33,7 +33,7 @@ platform::AudioSound* WaveCache::Get(const platform::Wave& wave, int outRate, in
     else return nullptr;
     if (wave.Channels < 1 || wave.Channels > 8 || wave.SampleRate == 0 || wave.SampleRate > 1000000) return nullptr;
     const size_t frameBytes = static_cast<size_t>(wave.Channels) * (wave.BitsPerSample / 8);
-    const size_t bytes = wave.Data.size() / frameBytes * frameBytes;   // whole frames only
+    const size_t bytes = wave.Data.size() / frameBytes * frameBytes; // whole frames only
     if (bytes == 0) return nullptr;
 
     // The converter's working buffer is held to the mixer's cap for one sound.

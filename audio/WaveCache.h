@@ -32,11 +32,11 @@ private:
         uint16_t Channels = 0, BitsPerSample = 0;
         uint64_t Fingerprint = 0;
         int OutRate = 0, OutChannels = 0;
-        std::vector<uint8_t> Pcm;      // the sound's samples; the sound does not own them
+        std::vector<uint8_t> Pcm; // the sound's samples; the sound does not own them
         platform::AudioSound* Sound = nullptr;
     };
-    static constexpr size_t kMaxEntries = 32;   // a sound set's worth; the oldest goes first
-    std::list<Entry> entries_;                  // most recently used first
+    static constexpr size_t kMaxEntries = 32; // a sound set's worth; the oldest goes first
+    std::list<Entry> entries_;                // most recently used first
 };
 
 } // namespace audio

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kField = 320;   // a 20 x 20 field of 16-pixel tiles
+constexpr int kField = 320; // a 20 x 20 field of 16-pixel tiles
 
 platform::Surface Layer(bool holes) {
     platform::Surface s;
@@ -76,7 +76,7 @@ BENCHMARK(BM_StretchField);
 
 void BM_TextOutCached(benchmark::State& state) {
     platform::Surface to = Layer(false);
-    to.TextOut(0, 0, "Current Spell: Fireball - 46", platform::FontFace::Window, 0xFFFFFF);   // fills the cache
+    to.TextOut(0, 0, "Current Spell: Fireball - 46", platform::FontFace::Window, 0xFFFFFF); // fills the cache
     for (auto _ : state) {
         to.TextOut(0, 50, "Current Spell: Fireball - 46", platform::FontFace::Window, 0xFFFFFF);
         benchmark::DoNotOptimize(to.Pixels().data());

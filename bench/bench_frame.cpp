@@ -34,7 +34,7 @@ namespace {
 
 constexpr uint32_t kKey = platform::kMagenta;
 constexpr int kAnimFrames = 4;
-constexpr int kBalloonWidth = 200;   // the bundled game's balloon picture
+constexpr int kBalloonWidth = 200; // the bundled game's balloon picture
 constexpr int kBalloonHeight = 64;
 constexpr int kTalkers[] = {2, 3};
 
@@ -51,9 +51,9 @@ platform::Surface Picture(int w, int h, uint32_t base, bool holes) {
 // Tile code of a cell: layer 1 opaque static tiles, layers 2 and 3 a mix of keyed
 // static tiles and animated tiles.
 int16_t CodeOf(int L, int c, int r) {
-    if (L == 1) return static_cast<int16_t>((c + r) % 4);              // opaque pictures 0..3
-    if ((c + r + L) % 3 == 0) return static_cast<int16_t>(1000 + (c + L) % 4);   // animated 1..4
-    return static_cast<int16_t>(4 + (c * 7 + r + L) % 4);               // keyed pictures 4..7
+    if (L == 1) return static_cast<int16_t>((c + r) % 4);                      // opaque pictures 0..3
+    if ((c + r + L) % 3 == 0) return static_cast<int16_t>(1000 + (c + L) % 4); // animated 1..4
+    return static_cast<int16_t>(4 + (c * 7 + r + L) % 4);                      // keyed pictures 4..7
 }
 
 struct BusyScene {

@@ -33,7 +33,7 @@ struct World {
         dir = fs::temp_directory_path() / ("tolvek-bench-script-" + std::to_string(::getpid()));
         fs::create_directories(dir / "scripts");
         oldDir = fs::current_path();
-        fs::current_path(dir);   // piece.txt lands here
+        fs::current_path(dir); // piece.txt lands here
         DataDir = dir.string() + "/";
     }
     ~World() {
@@ -108,10 +108,28 @@ BENCHMARK(BM_Append)->Arg(10000)->Arg(20000);
 void BM_Branches(benchmark::State& state) {
     World world;
     const auto piece = Piece({
-        "n = 0", "for (i, 1, " + Count(state) + ", 1)", "  a = i % 3", "  b = i % 5", "  if (a == 0)",
-        "    if (b == 0)", "      n = n + 15", "    elseif (b == 1)", "      n = n + 1", "    else",
-        "      n = n + 2", "    endif", "  elseif (a == 1)", "    if (b <> 0)", "      n = n + 3", "    else",
-        "      n = n + 4", "    endif", "  else", "    n = n + 5", "  endif", "next",
+        "n = 0",
+        "for (i, 1, " + Count(state) + ", 1)",
+        "  a = i % 3",
+        "  b = i % 5",
+        "  if (a == 0)",
+        "    if (b == 0)",
+        "      n = n + 15",
+        "    elseif (b == 1)",
+        "      n = n + 1",
+        "    else",
+        "      n = n + 2",
+        "    endif",
+        "  elseif (a == 1)",
+        "    if (b <> 0)",
+        "      n = n + 3",
+        "    else",
+        "      n = n + 4",
+        "    endif",
+        "  else",
+        "    n = n + 5",
+        "  endif",
+        "next",
     });
     for (auto _ : state) {
         TExecute ex;

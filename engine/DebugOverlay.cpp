@@ -101,8 +101,8 @@ void DrawDebugOverlay(const TForm1& form, Surface& target, int left, int top) {
     const int pc = p.X / T, pr = p.Y / T;
     struct Test {
         const char* name;
-        long walk;   // the walk byte tested
-        long vert;   // the vertical byte tested, or -1
+        long walk; // the walk byte tested
+        long vert; // the vertical byte tested, or -1
     };
     const long W = TMapBlock::WalkGridOffset, V = TMapBlock::VerticalGridOffset;
     const Test tests[4] = {
@@ -132,7 +132,7 @@ void DrawDebugOverlay(const TForm1& form, Surface& target, int left, int top) {
     // 4. The map's file name and its links.
     auto link = [](const std::string& name) { return name.empty() ? std::string("-") : name; };
     pen.Text(2, 2, "map " + link(form.CurrentMap) + "  N " + link(m.NorthMap()) + "  S " + link(m.SouthMap()));
-    pen.Text(2, 2 + kLineHeight, "E " + link(m.EastMap()) + "  W " + link(m.WestMap()) + "  player " +
-                                     std::to_string(p.X) + "," + std::to_string(p.Y) + " cell " + std::to_string(pc) +
-                                     "," + std::to_string(pr));
+    pen.Text(2, 2 + kLineHeight,
+             "E " + link(m.EastMap()) + "  W " + link(m.WestMap()) + "  player " + std::to_string(p.X) + "," +
+                 std::to_string(p.Y) + " cell " + std::to_string(pc) + "," + std::to_string(pr));
 }

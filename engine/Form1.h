@@ -31,12 +31,12 @@ public:
     ~TForm1();
 
     // ---- Components --------------------------------------------------------------
-    platform::Backend& Platform;        // window, drawing area DXDraw1, input DXInput1
-    platform::ImageList Tileset;        // graf.dxg
-    platform::WaveList sndFX;           // snd.dxw
-    platform::Timer DXTimer1;           // the frame timer
-    platform::Timer Timer1;             // the animation tick
-    platform::Timer Timer2;             // wandering and regeneration
+    platform::Backend& Platform; // window, drawing area DXDraw1, input DXInput1
+    platform::ImageList Tileset; // graf.dxg
+    platform::WaveList sndFX;    // snd.dxw
+    platform::Timer DXTimer1;    // the frame timer
+    platform::Timer Timer1;      // the animation tick
+    platform::Timer Timer2;      // wandering and regeneration
     // The input states as InputStep last updated them; kept while the player steps,
     // when they are not updated, so the buttons act on them.
     platform::InputStates LastInput;
@@ -46,15 +46,15 @@ public:
     void SetLabel(int n, const std::string& text);
 
     // ---- Fields, in the form's order ------------------------------------------------
-    std::array<platform::Surface, 33> AnimTiles;      // 1..32
+    std::array<platform::Surface, 33> AnimTiles; // 1..32
     int32_t AnimFrame = 0;
     int32_t Anim = 0;
-    std::array<platform::Surface, 4> LayerSurfaces;   // 1..3
-    std::array<platform::Surface, 3> Gauges;          // 1 SP bar, 2 HP bar
+    std::array<platform::Surface, 4> LayerSurfaces; // 1..3
+    std::array<platform::Surface, 3> Gauges;        // 1 SP bar, 2 HP bar
     platform::Surface BalloonSurface;
-    platform::Surface BalloonPicture;                 // baloon.bmp as loaded: each talker starts from it
-    std::array<platform::Surface, 33> MagicImages;    // 1..32
-    std::array<int16_t, 33> SoundLen{};               // 1..32, seconds
+    platform::Surface BalloonPicture;              // baloon.bmp as loaded: each talker starts from it
+    std::array<platform::Surface, 33> MagicImages; // 1..32
+    std::array<int16_t, 33> SoundLen{};            // 1..32, seconds
     uint32_t LastCastTick = 0;
     int32_t EffectPhase = 0;
     int16_t StatsCountdown = 0;
@@ -62,13 +62,13 @@ public:
     bool FixedWalk = false;
     std::string CurrentMap;
     std::unique_ptr<platform::IniFile> ImageIni;
-    std::array<platform::Surface, 65> SpriteSheets;   // 1..64
+    std::array<platform::Surface, 65> SpriteSheets; // 1..64
     uint8_t SpriteAnim = 0;
-    std::array<uint32_t, 129> MusicHandles{};         // 0..128
+    std::array<uint32_t, 129> MusicHandles{}; // 0..128
     int32_t MusicCount = 0;
     uint32_t StreamHandle = 0;
     platform::Surface HudSurface;
-    int CursorCount = 0;                              // the cursor's display count
+    int CursorCount = 0; // the cursor's display count
 
     // ---- Operations -------------------------------------------------------------------
     // Start-up; returns false when it ended early (the error was shown).
@@ -114,17 +114,17 @@ public:
     // What the tile pass drew on each layer surface (engine/FrameLoop.cpp): a static
     // tile still on its cell, with nothing drawn over the layer since, is not drawn again.
     struct DrawnTile {
-        uint64_t picture = 0;        // the picture's stamp; 0: nothing known of the cell
-        uint32_t key = 0;            // its transparent colour
+        uint64_t picture = 0; // the picture's stamp; 0: nothing known of the cell
+        uint32_t key = 0;     // its transparent colour
         int16_t code = 0;
         bool transparent = false;
     };
     struct DrawnLayer {
-        uint64_t layerStamp = 0;     // the layer's stamp when the pass left it
+        uint64_t layerStamp = 0; // the layer's stamp when the pass left it
         int tileSize = 0;
-        std::array<DrawnTile, 400> cells{};   // cell (c, r) at c * 20 + r
+        std::array<DrawnTile, 400> cells{}; // cell (c, r) at c * 20 + r
     };
-    std::array<DrawnLayer, 4> DrawnLayers;   // 1..3
+    std::array<DrawnLayer, 4> DrawnLayers; // 1..3
 };
 
 // The one main window; null before it is created and after it is destroyed.

@@ -15,7 +15,6 @@ using platform::kMagenta;
 
 namespace {
 
-
 // The library version the engine was written against: 1.5 (minor in the high word).
 constexpr uint32_t kRequiredAudioVersion = 0x00050001;
 
@@ -23,7 +22,8 @@ constexpr uint32_t kRequiredAudioVersion = 0x00050001;
 // A name that leaves the folder is refused (and logged) like a missing file.
 void LoadPicture(platform::Surface& surface, const std::string& name) {
     const std::string path = platform::ResolveGamePath(DataDir, name);
-    if (path.empty()) throw platform::IOError("Cannot open picture file \"" + platform::ResolvePath(DataDir + name) + "\"");
+    if (path.empty())
+        throw platform::IOError("Cannot open picture file \"" + platform::ResolvePath(DataDir + name) + "\"");
     surface.LoadFromFile(path);
     surface.TransparentColor = kMagenta;
 }
@@ -100,8 +100,7 @@ bool TForm1::FormCreate() {
         LastCastTick = Platform.TickCount();
         // 11. Sprite sheets.
         const int sheets = TableCount(ini.ReadInteger("Info", "CSprite", 1), 64);
-        for (int n = 1; n <= sheets; ++n)
-            LoadNamedPicture(SpriteSheets[n], ini, "Sprites", "sprite\\", n);
+        for (int n = 1; n <= sheets; ++n) LoadNamedPicture(SpriteSheets[n], ini, "Sprites", "sprite\\", n);
         // 12. The talk balloon.
         LoadPicture(BalloonSurface, "sprite\\baloon.bmp");
         BalloonPicture = BalloonSurface;
@@ -124,14 +123,12 @@ bool TForm1::FormCreate() {
         HudSurface.TransparentColor = kMagenta;
         // 17. Animated tiles.
         const int animTiles = TableCount(ini.ReadInteger("Info", "CATile", 1), 32);
-        for (int n = 1; n <= animTiles; ++n)
-            LoadNamedPicture(AnimTiles[n], ini, "ATiles", "anim\\", n);
+        for (int n = 1; n <= animTiles; ++n) LoadNamedPicture(AnimTiles[n], ini, "ATiles", "anim\\", n);
         // 18. The bar pictures.
         for (int n = 1; n <= 2; ++n) LoadPicture(Gauges[n], "tiles\\gauge" + std::to_string(n) + ".bmp");
         // 19. Spell pictures.
         const int magicImages = TableCount(ini.ReadInteger("Info", "MCount", 1), 32);
-        for (int n = 1; n <= magicImages; ++n)
-            LoadNamedPicture(MagicImages[n], ini, "IMagic", "tiles\\", n);
+        for (int n = 1; n <= magicImages; ++n) LoadNamedPicture(MagicImages[n], ini, "IMagic", "tiles\\", n);
         // 20.
         AnimFrame = 0;
         MusicCount = 0;

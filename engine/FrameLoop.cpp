@@ -157,9 +157,8 @@ void TForm1::DrawTileLayer(int L) {
                 if (code < 0 || code >= Tileset.Count()) {
                     // A code with no picture draws nothing; logged once per map.
                     cell = DrawnTile{};
-                    platform::LogOnce(TileLogKey(code), "map " + CurrentMap + ": tile code " +
-                                                                        std::to_string(code) +
-                                                                        " names no picture of the tile set");
+                    platform::LogOnce(TileLogKey(code), "map " + CurrentMap + ": tile code " + std::to_string(code) +
+                                                            " names no picture of the tile set");
                     continue;
                 }
                 const platform::ImageListItem& item = Tileset.Items[static_cast<size_t>(code)];
@@ -180,9 +179,8 @@ void TForm1::DrawTileLayer(int L) {
             cell = DrawnTile{};
             const int n = code - 999;
             if (n > 32 || AnimTiles[n].Empty()) {
-                platform::LogOnce(TileLogKey(code),
-                                  "map " + CurrentMap + ": tile code " + std::to_string(code) +
-                                      " names no animated tile");
+                platform::LogOnce(TileLogKey(code), "map " + CurrentMap + ": tile code " + std::to_string(code) +
+                                                        " names no animated tile");
                 continue;
             }
             // With Anim 0 or less (image.txt) the frame counts on for ever; a frame

@@ -14,7 +14,7 @@ constexpr const char* kHello = "Hello World!";
 } // namespace
 
 void TForm1::InputStep() {
-    platform::InputStates& states = LastInput;  // not updated while the player steps
+    platform::InputStates& states = LastInput; // not updated while the player steps
     Sprite& p = Sprites[1];
     const int T = TileSize;
     const int F = T * 20;
@@ -48,10 +48,22 @@ void TForm1::InputStep() {
                 RunEvent(CurrentMap, "onExit");
                 // The link is read after the exit piece ran: it may have loaded another map.
                 switch (rule.direction) {
-                case 0: LoadMap(MapBlock.WestMap()); Sprites[1].X = static_cast<int16_t>(F); break;
-                case 1: LoadMap(MapBlock.EastMap()); Sprites[1].X = 0; break;
-                case 2: LoadMap(MapBlock.NorthMap()); Sprites[1].Y = static_cast<int16_t>(F); break;
-                case 3: LoadMap(MapBlock.SouthMap()); Sprites[1].Y = -kEdgeSlack; break;
+                case 0:
+                    LoadMap(MapBlock.WestMap());
+                    Sprites[1].X = static_cast<int16_t>(F);
+                    break;
+                case 1:
+                    LoadMap(MapBlock.EastMap());
+                    Sprites[1].X = 0;
+                    break;
+                case 2:
+                    LoadMap(MapBlock.NorthMap());
+                    Sprites[1].Y = static_cast<int16_t>(F);
+                    break;
+                case 3:
+                    LoadMap(MapBlock.SouthMap());
+                    Sprites[1].Y = -kEdgeSlack;
+                    break;
                 }
             }
             Sprite& q = Sprites[1];

@@ -45,8 +45,7 @@ std::string TForm1::StateJson() const {
     for (int k = 1; k <= kMaxSpells; ++k) {
         const Magic_Type& m = Spells[k];
         j << (k > 1 ? ", " : "") << "{\"Name\": " << Str(m.Name) << ", \"Power\": " << m.Power
-          << ", \"Damage\": " << m.Damage << ", \"Cost\": " << m.Cost << ", \"SpellType\": " << int(m.SpellType)
-          << "}";
+          << ", \"Damage\": " << m.Damage << ", \"Cost\": " << m.Cost << ", \"SpellType\": " << int(m.SpellType) << "}";
     }
     j << "]}";
     return j.str();

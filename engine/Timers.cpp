@@ -19,13 +19,12 @@ int16_t RegenerationFor(int16_t magic) {
     return 25;
 }
 
-
 } // namespace
 
 void TForm1::Timer1Timer() {
     // 1. The next frame of every animated tile.
-    if (AnimFrame == int64_t(Anim) - 1) AnimFrame = 0;   // Anim comes from image.txt: any 32-bit value
-    else AnimFrame = static_cast<int32_t>(uint32_t(AnimFrame) + 1);   // wraps as a 32-bit count
+    if (AnimFrame == int64_t(Anim) - 1) AnimFrame = 0;              // Anim comes from image.txt: any 32-bit value
+    else AnimFrame = static_cast<int32_t>(uint32_t(AnimFrame) + 1); // wraps as a 32-bit count
     // 2.
     SetLabel(3, std::to_string(Sprites[2].HP));
     // 3.

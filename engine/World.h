@@ -15,7 +15,7 @@ constexpr int16_t EmptyTile = 9999;
 // followed by the code; loading a map forgets those keys.
 inline constexpr const char* kTileLogPrefix = "tile:";
 inline std::string TileLogKey(int code) { return kTileLogPrefix + std::to_string(code); }
-constexpr int kFieldCells = 20;        // the field is 20 x 20 tiles
+constexpr int kFieldCells = 20; // the field is 20 x 20 tiles
 constexpr int kMaxSprites = 64;
 constexpr int kMaxSpells = 32;
 
@@ -30,7 +30,7 @@ struct Sprite {
     uint8_t Moving = 0;
     int16_t StepX = 0;
     int16_t StepY = 0;
-    int16_t Direction = 0;     // 0 left, 1 right, 2 up, 3 down, 5 standing
+    int16_t Direction = 0; // 0 left, 1 right, 2 up, 3 down, 5 standing
     int16_t Facing = 0;
     int16_t HP = 0;
     int16_t SP = 0;
@@ -40,7 +40,7 @@ struct Sprite {
     int16_t Extra = 0;
     uint8_t Talking = 0;
     uint8_t Hurt = 0;
-    std::string Script;        // at most 255 characters
+    std::string Script; // at most 255 characters
     std::string TalkText;
 };
 
@@ -56,7 +56,7 @@ struct Magic_Type {
 // grid column by column, cell (c, r) at element c*20 + r).
 struct TMapBlock {
     static constexpr int Size = 6080;
-    static constexpr int LayersOffset = 0;       // 3 layers of 400 int16 tile codes
+    static constexpr int LayersOffset = 0; // 3 layers of 400 int16 tile codes
     static constexpr int WalkGridOffset = 2400;
     static constexpr int VerticalGridOffset = 2800;
     static constexpr int SpareGrid1Offset = 3200;
@@ -74,12 +74,8 @@ struct TMapBlock {
     // Raw reads at a computed offset. Grid and over-layer tests compute offsets for
     // cells just outside the field and land in neighbouring data on purpose; an offset
     // outside the block reads as 0.
-    uint8_t ByteAt(long offset) const {
-        return offset >= 0 && offset < Size ? Bytes[static_cast<size_t>(offset)] : 0;
-    }
-    int16_t Int16At(long offset) const {
-        return static_cast<int16_t>(ByteAt(offset) | (ByteAt(offset + 1) << 8));
-    }
+    uint8_t ByteAt(long offset) const { return offset >= 0 && offset < Size ? Bytes[static_cast<size_t>(offset)] : 0; }
+    int16_t Int16At(long offset) const { return static_cast<int16_t>(ByteAt(offset) | (ByteAt(offset + 1) << 8)); }
     // Grid G (its offset) at cell (c, r), with c and r as they are.
     uint8_t Grid(int gridOffset, int c, int r) const { return ByteAt(gridOffset + 20L * c + r); }
 
@@ -112,7 +108,7 @@ extern std::array<Magic_Type, kMaxSpells + 1> Spells;
 extern TMapBlock MapBlock;
 extern std::string MessageText;
 extern int32_t MessageTime;
-extern std::string DataDir;     // the game-data folder, ending with a separator
+extern std::string DataDir; // the game-data folder, ending with a separator
 extern uint8_t TileSize;
 
 // Back to the zero-filled state of program start.

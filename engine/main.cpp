@@ -92,12 +92,10 @@ int main(int argc, char** argv) {
         else if (arg == "--dump-state-at") {
             const std::string v = value();
             const size_t colon = v.find(':');
-            if (colon == std::string::npos || colon + 1 == v.size())
-                Fail(arg + " needs FRAME:FILE, not \"" + v + "\"");
+            if (colon == std::string::npos || colon + 1 == v.size()) Fail(arg + " needs FRAME:FILE, not \"" + v + "\"");
             const int frame = static_cast<int>(ParseNumber(arg, v.substr(0, colon), 1, 100000000));
             options.DumpStateAt.emplace_back(frame, v.substr(colon + 1));
-        }
-        else if (arg == "--seed") options.Seed = static_cast<uint32_t>(ParseNumber(arg, value(), 0, 4294967295LL));
+        } else if (arg == "--seed") options.Seed = static_cast<uint32_t>(ParseNumber(arg, value(), 0, 4294967295LL));
         else if (arg == "--codepage") options.CodePage = static_cast<int>(ParseNumber(arg, value(), 0, 65535));
         else if (arg == "--scale") options.Scale = static_cast<int>(ParseNumber(arg, value(), 1, 16));
         else if (arg == "--fullscreen") options.Fullscreen = true;
@@ -105,8 +103,7 @@ int main(int argc, char** argv) {
         else if (arg == "--help") {
             std::cout << kUsage;
             return 0;
-        } else
-            Fail("unknown option " + arg);
+        } else Fail("unknown option " + arg);
     }
     if (!platform::SetCodePage(options.CodePage)) Fail("unknown code page " + std::to_string(options.CodePage));
     // Headless runs are silent unless the environment names an audio output; a muted

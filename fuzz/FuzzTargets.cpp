@@ -2,8 +2,8 @@
 
 const std::vector<FuzzTarget>& AllFuzzTargets() {
     static const std::vector<FuzzTarget> targets = {
-        {"map_loader", FuzzMapLoader}, {"settings", FuzzSettings},     {"tile_set", FuzzTileSet},
-        {"sound_set", FuzzSoundSet},   {"picture", FuzzPicture},       {"expression", FuzzExpression},
+        {"map_loader", FuzzMapLoader}, {"settings", FuzzSettings}, {"tile_set", FuzzTileSet},
+        {"sound_set", FuzzSoundSet},   {"picture", FuzzPicture},   {"expression", FuzzExpression},
         {"script", FuzzScript},        {"tmx", FuzzTmx},
     };
     return targets;

@@ -32,7 +32,7 @@ struct FuzzTarget {
 const std::vector<FuzzTarget>& AllFuzzTargets();
 
 #ifdef TOLVEK_LIBFUZZER
-#define TOLVEK_FUZZ_ENTRY(fn) \
+#define TOLVEK_FUZZ_ENTRY(fn)                                                                                          \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fn(data, size); }
 #else
 #define TOLVEK_FUZZ_ENTRY(fn)

@@ -106,17 +106,14 @@ FuzzWorld::~FuzzWorld() {
 void FuzzWorld::Frame() {
     try {
         Form->DXTimer1Timer();
-    } catch (const platform::EngineError&) {
-    }
+    } catch (const platform::EngineError&) {}
 }
 
 void FuzzWorld::Ticks() {
     try {
         Form->Timer1Timer();
-    } catch (const platform::EngineError&) {
-    }
+    } catch (const platform::EngineError&) {}
     try {
         Form->Timer2Timer();
-    } catch (const platform::EngineError&) {
-    }
+    } catch (const platform::EngineError&) {}
 }

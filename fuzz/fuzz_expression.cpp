@@ -16,12 +16,10 @@ void EvaluateBoth(TExecute& ex, const std::string& text) {
     bool result = false;
     try {
         ex.EvaluateExpression(text, value);
-    } catch (const platform::EngineError&) {
-    }
+    } catch (const platform::EngineError&) {}
     try {
         ex.EvaluateCondition(text, result);
-    } catch (const platform::EngineError&) {
-    }
+    } catch (const platform::EngineError&) {}
 }
 
 } // namespace
@@ -31,7 +29,7 @@ int FuzzExpression(const uint8_t* data, size_t size) {
     Sprites[2].Active = 1;
     Sprites[2].X = -32768;
     MapBlock.SetText(TMapBlock::MapTitleOffset, "Town");
-    ScriptContext context;   // the fuzz world's window and back end, named as a caller names its own
+    ScriptContext context; // the fuzz world's window and back end, named as a caller names its own
     context.Window = world.Form.get();
     context.Platform = world.Backend.get();
     TExecute ex(context);

@@ -21,8 +21,7 @@ int FuzzScript(const uint8_t* data, size_t size) {
     world.Form->CurrentMap = "s.txt";
     try {
         world.Form->RunPiece("s.txt", "onEnter", ScriptValue::FromInt(0));
-    } catch (const platform::EngineError&) {
-    }
+    } catch (const platform::EngineError&) {}
     Sprites[1].Script = "s.txt";
     world.Frame();
     world.Ticks();

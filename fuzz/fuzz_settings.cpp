@@ -18,7 +18,8 @@ void NamesIn(const std::string& text, std::vector<std::string>& sections, std::v
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
         const std::string l = text.substr(start, end - start);
-        if (!l.empty() && l[0] == '[') sections.push_back(l.substr(1, l.find(']') == std::string::npos ? std::string::npos : l.find(']') - 1));
+        if (!l.empty() && l[0] == '[')
+            sections.push_back(l.substr(1, l.find(']') == std::string::npos ? std::string::npos : l.find(']') - 1));
         else if (const size_t eq = l.find('='); eq != std::string::npos) keys.push_back(l.substr(0, eq));
         start = end + 1;
     }
@@ -30,8 +31,8 @@ int FuzzSettings(const uint8_t* data, size_t size) {
     FuzzWorld::Write("image.txt", data, size);
     const platform::IniFile ini(FuzzWorld::Dir() + "image.txt");
     std::vector<std::string> sections = {"Info", "Sprites", "Sound", "ATiles", "IMagic", ""};
-    std::vector<std::string> keys = {"Anim", "TileSize", "SpriteAnim", "FixedWalk", "AnimDelay", "CSprite",
-                                     "sndCount", "CATile", "MCount", "Name1", "Len1", ""};
+    std::vector<std::string> keys = {"Anim",     "TileSize", "SpriteAnim", "FixedWalk", "AnimDelay", "CSprite",
+                                     "sndCount", "CATile",   "MCount",     "Name1",     "Len1",      ""};
     NamesIn(std::string(reinterpret_cast<const char*>(data), size), sections, keys);
     size_t total = 0;
     for (const std::string& s : sections)
@@ -40,7 +41,7 @@ int FuzzSettings(const uint8_t* data, size_t size) {
             total += static_cast<size_t>(ini.ReadInteger(s, k, -7) & 1);
             total += ini.ReadBool(s, k, true) ? 1 : 0;
         }
-    return total == static_cast<size_t>(-1) ? 1 : 0;   // keeps the reads from being dropped
+    return total == static_cast<size_t>(-1) ? 1 : 0; // keeps the reads from being dropped
 }
 
 TOLVEK_FUZZ_ENTRY(FuzzSettings)

@@ -18,7 +18,7 @@ int FuzzSoundSet(const uint8_t* data, size_t size) {
     unsigned sum = 0;
     for (const platform::Wave& w : list.Items) {
         const size_t frame = size_t(w.Channels) * w.BitsPerSample / 8;
-        if (frame == 0 || w.Data.size() % frame != 0) __builtin_trap();   // a sound must hold whole frames
+        if (frame == 0 || w.Data.size() % frame != 0) __builtin_trap(); // a sound must hold whole frames
         for (uint8_t b : w.Data) sum += b;
     }
     // Without an open mixer no chunk is made, but every conversion runs.

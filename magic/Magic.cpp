@@ -118,10 +118,8 @@ void TForm1::CastMagic() {
     // The wave's phase moves on with every cast (see kPhaseResetScale).
     platform::Randomize();
     const double x = platform::RandomFraction();
-    if (static_cast<double>(EffectPhase) == kPhaseResetScale * x)
-        EffectPhase = 0;
-    else
-        EffectPhase = static_cast<int32_t>(static_cast<uint32_t>(EffectPhase) + 1u);
+    if (static_cast<double>(EffectPhase) == kPhaseResetScale * x) EffectPhase = 0;
+    else EffectPhase = static_cast<int32_t>(static_cast<uint32_t>(EffectPhase) + 1u);
 
     // Sound and cost come once per SoundLen[1] seconds; the strip hits in every frame.
     const uint32_t now = Platform.TickCount();
@@ -135,8 +133,7 @@ void TForm1::CastMagic() {
     }
 }
 
-void TForm1::MagicDamage(uint8_t caster, int32_t x, int32_t y, int32_t width, int32_t height,
-                         int16_t damage) {
+void TForm1::MagicDamage(uint8_t caster, int32_t x, int32_t y, int32_t width, int32_t height, int16_t damage) {
     // The corner is raised into the field before the far edges are computed, so an area
     // reaching past the left or top edge grows toward the right or bottom.
     const int64_t left = x < 0 ? 0 : x;

@@ -20,9 +20,9 @@ namespace platform {
 // Which output OpenAudioOutput opens. Chosen at start-up, before the audio library
 // starts; without a choice the machine's device is used.
 enum class AudioOutputChoice {
-    Device,              // the sound device, or the silent output when there is none
-    SilentUnlessNamed,   // silent, unless the environment names an output (headless runs)
-    Silent,              // silent whatever the environment names (--mute)
+    Device,            // the sound device, or the silent output when there is none
+    SilentUnlessNamed, // silent, unless the environment names an output (headless runs)
+    Silent,            // silent whatever the environment names (--mute)
 };
 void ChooseAudioOutput(AudioOutputChoice choice);
 
@@ -31,8 +31,8 @@ void ChooseAudioOutput(AudioOutputChoice choice);
 constexpr int kAudioOutputChannels = 2;
 
 struct AudioOutputInfo {
-    int Rate = 0;          // frames per second the output mixes at
-    bool Silent = false;   // nothing is heard; output is still consumed at the real pace
+    int Rate = 0;        // frames per second the output mixes at
+    bool Silent = false; // nothing is heard; output is still consumed at the real pace
 };
 
 // Opens the output at `rate` frames per second. silentOnly opens the silent output.
@@ -91,8 +91,8 @@ enum class SampleFormat { U8, S16LE };
 // samples (16-bit in the machine's byte order) with outChannels at outRate. False when
 // the formats cannot be converted, or when the conversion would work in a buffer
 // larger than maxWorkBytes.
-bool ConvertSamples(const uint8_t* samples, size_t bytes, SampleFormat format, int channels, int rate,
-                    int outChannels, int outRate, uint64_t maxWorkBytes, std::vector<uint8_t>& out);
+bool ConvertSamples(const uint8_t* samples, size_t bytes, SampleFormat format, int channels, int rate, int outChannels,
+                    int outRate, uint64_t maxWorkBytes, std::vector<uint8_t>& out);
 
 // Converts a stream of 16-bit samples in the machine's byte order between rates and
 // channel counts, a piece at a time: its resampler keeps its state between pieces, so
@@ -106,10 +106,10 @@ public:
     SampleStream& operator=(const SampleStream&) = delete;
 
     bool Put(const void* samples, int bytes);
-    int Available() const;              // converted bytes ready to take
-    int Get(void* out, int bytes);      // takes up to `bytes`; returns the bytes taken
-    void Flush();                       // the input ended: what the resampler holds comes out
-    void Clear();                       // drops everything held, for a fresh start
+    int Available() const;         // converted bytes ready to take
+    int Get(void* out, int bytes); // takes up to `bytes`; returns the bytes taken
+    void Flush();                  // the input ended: what the resampler holds comes out
+    void Clear();                  // drops everything held, for a fresh start
 
 private:
     struct Impl;

@@ -35,7 +35,7 @@ private:
     }
     bool started_ = false;
     uint64_t startUs_ = 0;
-    uint64_t frames_ = 0;   // frames run since startUs_
+    uint64_t frames_ = 0; // frames run since startUs_
 };
 
 } // namespace platform

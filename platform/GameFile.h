@@ -12,10 +12,10 @@
 namespace platform {
 
 // Caps by kind of file. Maps are read as exactly 6080 bytes; music is streamed.
-constexpr uint64_t kMaxSettingsFileBytes = 4ull << 20;   // image.txt, magic.txt
-constexpr uint64_t kMaxScriptFileBytes = 4ull << 20;     // scripts/*.txt
-constexpr uint64_t kMaxPictureFileBytes = 256ull << 20;  // BMP and PNG files
-constexpr uint64_t kMaxSetFileBytes = 1ull << 30;        // graf.dxg, snd.dxw
+constexpr uint64_t kMaxSettingsFileBytes = 4ull << 20;  // image.txt, magic.txt
+constexpr uint64_t kMaxScriptFileBytes = 4ull << 20;    // scripts/*.txt
+constexpr uint64_t kMaxPictureFileBytes = 256ull << 20; // BMP and PNG files
+constexpr uint64_t kMaxSetFileBytes = 1ull << 30;       // graf.dxg, snd.dxw
 
 // What GameFile::Why() and TryReadGameFile say of a file that is not there.
 inline constexpr const char* kFileMissing = "does not exist";

@@ -15,7 +15,7 @@ namespace {
 constexpr char kImageMagic[6] = {'T', 'V', 'K', 'I', 'M', 'G'};
 constexpr char kSoundMagic[6] = {'T', 'V', 'K', 'S', 'N', 'D'};
 constexpr uint16_t kFormatVersion = 1;
-constexpr size_t kFileHeaderBytes = 12;     // magic, version, count
+constexpr size_t kFileHeaderBytes = 12; // magic, version, count
 constexpr size_t kImageEntryHeaderBytes = 16;
 constexpr size_t kSoundEntryHeaderBytes = 12;
 std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* what) {
@@ -66,7 +66,9 @@ public:
         pos_ += static_cast<size_t>(n);
         return p;
     }
-    bool Match(const char* tag, size_t n) const { return Remaining() >= n && std::memcmp(b_.data() + pos_, tag, n) == 0; }
+    bool Match(const char* tag, size_t n) const {
+        return Remaining() >= n && std::memcmp(b_.data() + pos_, tag, n) == 0;
+    }
     void Skip(uint64_t n) { pos_ += static_cast<size_t>(std::min<uint64_t>(n, Remaining())); }
 
     // Magic, version and entry count of our own list files; the count must fit the
@@ -182,7 +184,7 @@ Wave Wave::LoadWav(const std::string& path) {
     Reader r(bytes, path, what);
     if (!r.Match("RIFF", 4)) r.Fail("not a RIFF file");
     r.Skip(4);
-    r.U32("the RIFF size");   // writers disagree on it; the chunks themselves are checked
+    r.U32("the RIFF size"); // writers disagree on it; the chunks themselves are checked
     if (!r.Match("WAVE", 4)) r.Fail("not a WAVE file");
     r.Skip(4);
 
@@ -214,14 +216,15 @@ Wave Wave::LoadWav(const std::string& path) {
             if (tag != 1) r.Fail("not PCM data (format " + std::to_string(tag) + ")");
             std::string problem = PcmProblem(rate, channels, bits);
             if (!problem.empty()) r.Fail(problem);
-            if (blockAlign != channels * bits / 8) r.Fail("block size " + std::to_string(blockAlign) + " does not match");
+            if (blockAlign != channels * bits / 8)
+                r.Fail("block size " + std::to_string(blockAlign) + " does not match");
             haveFormat = true;
         } else if (std::memcmp(id, "data", 4) == 0) {
             data = r.Bytes(size, "the sound data");
             dataBytes = size;
         }
         r.Skip(start + size - r.Position());
-        if (size % 2) r.Skip(1);   // chunks are padded to even sizes
+        if (size % 2) r.Skip(1); // chunks are padded to even sizes
     }
     if (!haveFormat) r.Fail("no format chunk");
     if (!data) r.Fail("no data chunk");

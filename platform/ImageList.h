@@ -12,7 +12,7 @@ namespace platform {
 
 struct ImageListItem {
     Surface Picture;
-    bool Transparent = true;             // drawn without TransparentColor pixels
+    bool Transparent = true; // drawn without TransparentColor pixels
 };
 
 class ImageList {
@@ -39,8 +39,8 @@ constexpr uint32_t kMaxSampleRate = 96000;
 struct Wave {
     uint32_t SampleRate = 22050;
     uint16_t Channels = 1;
-    uint16_t BitsPerSample = 16;          // 8 (unsigned) or 16 (signed little-endian)
-    std::vector<uint8_t> Data;           // interleaved PCM
+    uint16_t BitsPerSample = 16; // 8 (unsigned) or 16 (signed little-endian)
+    std::vector<uint8_t> Data;   // interleaved PCM
     // Reads a RIFF WAVE file of PCM data. Throws EngineError.
     static Wave LoadWav(const std::string& path);
     // Bytes of the sound once converted to the mixer's format (worked out in 64 bits).
@@ -49,7 +49,7 @@ struct Wave {
 
 class WaveList {
 public:
-    void LoadFromFile(const std::string& path);   // throws EngineError
+    void LoadFromFile(const std::string& path); // throws EngineError
     void SaveToFile(const std::string& path) const;
     int Count() const { return static_cast<int>(Items.size()); }
     std::vector<Wave> Items;

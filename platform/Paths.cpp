@@ -88,7 +88,7 @@ std::string ResolvePath(const std::string& windowsPath) {
     if (trailing && !parts.empty()) asWritten += '/';
     if (!parts.empty() && Exists(asWritten)) return asWritten;
 
-    bool resolving = true;   // once a part is missing, what follows cannot be looked up
+    bool resolving = true; // once a part is missing, what follows cannot be looked up
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string part = parts[i];
         if (resolving && part != "." && part != ".." && !Exists(out + part)) {
@@ -122,8 +122,8 @@ std::string RealPath(const std::string& path) {
 
 bool IsWithin(const std::string& folder, const std::string& path) {
     if (folder == "/") return true;
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                              path[folder.size()] == '/');
+    return path == folder ||
+           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
 }
 
 } // namespace
@@ -170,8 +170,8 @@ std::string ResolveGamePath(const std::string& root, const std::string& name) {
     std::string why;
     std::string path = ResolveInside(root, name, why);
     if (path.empty())
-        LogOnce("path:" + root + name, "refused \"" + name + "\" of game folder " + root + ": it " + why +
-                                           "; treated as missing");
+        LogOnce("path:" + root + name,
+                "refused \"" + name + "\" of game folder " + root + ": it " + why + "; treated as missing");
     return path;
 }
 

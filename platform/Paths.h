@@ -12,7 +12,7 @@ std::string ExecutableDir();
 // as written, uses an entry of the same name in other letter case when there is one.
 // Empty parts (doubled separators) are dropped. The result need not exist.
 std::string ResolvePath(const std::string& windowsPath);
-bool FileExists(const std::string& windowsPath);      // a regular file
+bool FileExists(const std::string& windowsPath); // a regular file
 bool DirectoryExists(const std::string& windowsPath);
 bool IsAbsolutePath(const std::string& path);
 

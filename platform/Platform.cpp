@@ -59,10 +59,8 @@ void Backend::PollDuringScript() {
 
 std::unique_ptr<Backend> CreateBackend(const Options& options) {
     std::unique_ptr<Backend> backend;
-    if (options.Headless)
-        backend = std::make_unique<HeadlessBackend>(options);
-    else
-        backend = std::make_unique<SdlBackend>(options);
+    if (options.Headless) backend = std::make_unique<HeadlessBackend>(options);
+    else backend = std::make_unique<SdlBackend>(options);
     SetCurrent(backend.get());
     return backend;
 }

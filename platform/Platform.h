@@ -29,7 +29,7 @@ inline int ButtonIndex(int n) { return isButton1 + n - 1; } // n = 1 .. 32
 // (late ones fire once; 0 and negative intervals are brought into range there); the
 // frame timer fires at every idle moment while the window is active.
 struct Timer {
-    uint32_t Interval = 1000;   // milliseconds (window timers)
+    uint32_t Interval = 1000; // milliseconds (window timers)
     bool Enabled = false;
     std::function<void()> OnTimer;
     // Loop bookkeeping: a handler is never entered again while it runs (a tick that
@@ -40,17 +40,17 @@ struct Timer {
 
 struct Options {
     bool Headless = false;
-    int Frames = 60;                 // headless: frame periods before the window closes
-    std::string InputFile;           // headless: input states per frame
-    std::string ScreenshotFile;      // headless: back buffer as PNG at the end
-    std::string DumpStateFile;       // headless: world state as JSON at the end ("-": stdout)
+    int Frames = 60;            // headless: frame periods before the window closes
+    std::string InputFile;      // headless: input states per frame
+    std::string ScreenshotFile; // headless: back buffer as PNG at the end
+    std::string DumpStateFile;  // headless: world state as JSON at the end ("-": stdout)
     // headless: the world state after the given frames, each to its own file ("-": stdout)
     std::vector<std::pair<int, std::string>> DumpStateAt;
-    uint32_t Seed = 0;               // headless: time of day at start, in ms
+    uint32_t Seed = 0; // headless: time of day at start, in ms
     int CodePage = 1254;
-    int Scale = 0;                   // window: whole-number zoom of the client area (0: fit the screen)
-    bool Fullscreen = false;         // window: start in full screen
-    bool Mute = false;               // no sound is heard; every audio call still works
+    int Scale = 0;           // window: whole-number zoom of the client area (0: fit the screen)
+    bool Fullscreen = false; // window: start in full screen
+    bool Mute = false;       // no sound is heard; every audio call still works
 };
 
 struct LocalDateTime {

@@ -57,7 +57,7 @@ void PollBetweenStatements() {
         // The statements of this count before this one were allowed; this one needs one more.
         g_budgetLeft -= g_countLength - 1;
         if (g_budgetLeft == 0) {
-            StatementsUntilPoll = g_countLength = 1;   // every further statement raises too
+            StatementsUntilPoll = g_countLength = 1; // every further statement raises too
             throw EngineError("Statement budget exhausted");
         }
         --g_budgetLeft;

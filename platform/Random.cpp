@@ -67,7 +67,7 @@ int64_t RoundHalfEven(double v) {
     if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
     if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
     double floor = std::floor(v);
-    double diff = v - floor;   // exact for doubles: both lie within one binade step
+    double diff = v - floor; // exact for doubles: both lie within one binade step
     int64_t n = static_cast<int64_t>(floor);
     if (diff > 0.5) return n + 1;
     if (diff < 0.5) return n;

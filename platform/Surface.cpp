@@ -54,14 +54,26 @@ void FillRow(uint32_t* __restrict d, size_t n, uint32_t value) {
 
 // Clips a copy of `src` (from a w x h source) placed at (x, y) on a dw x dh target.
 // Returns false when nothing is left; otherwise src and (x, y) describe the visible part.
-bool ClipCopy(int64_t& x, int64_t& y, int64_t& l, int64_t& t, int64_t& r, int64_t& b, int64_t w, int64_t h,
-              int64_t dw, int64_t dh) {
-    if (l < 0) { x -= l; l = 0; }
-    if (t < 0) { y -= t; t = 0; }
+bool ClipCopy(int64_t& x, int64_t& y, int64_t& l, int64_t& t, int64_t& r, int64_t& b, int64_t w, int64_t h, int64_t dw,
+              int64_t dh) {
+    if (l < 0) {
+        x -= l;
+        l = 0;
+    }
+    if (t < 0) {
+        y -= t;
+        t = 0;
+    }
     r = std::min(r, w);
     b = std::min(b, h);
-    if (x < 0) { l -= x; x = 0; }
-    if (y < 0) { t -= y; y = 0; }
+    if (x < 0) {
+        l -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        t -= y;
+        y = 0;
+    }
     r = std::min(r, l + (dw - x));
     b = std::min(b, t + (dh - y));
     return r > l && b > t;
@@ -103,7 +115,10 @@ public:
         for (int y = 0; y < mask.Height; ++y) {
             const uint8_t* row = &mask.Bits[size_t(y) * mask.Width];
             for (int x = 0; x < mask.Width;) {
-                if (!row[x]) { ++x; continue; }
+                if (!row[x]) {
+                    ++x;
+                    continue;
+                }
                 int start = x;
                 while (x < mask.Width && row[x]) ++x;
                 entry.Spans.push_back({y + mask.Top, start, x - start});
@@ -149,7 +164,6 @@ uint64_t Surface::NextStamp() {
     static std::atomic<uint64_t> counter{0};
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
-
 
 namespace {
 std::atomic<uint64_t> g_pictureBytes{0};
@@ -269,7 +283,10 @@ void StretchRows(Surface& to, const Rect& dst, const Surface& from, const Rect& 
             }
             q += stepQ;
             rem += stepRem;
-            if (rem >= dw) { rem -= dw; ++q; }
+            if (rem >= dw) {
+                rem -= dw;
+                ++q;
+            }
         }
     }
 }
@@ -335,14 +352,14 @@ void Surface::SaveToBmp(const std::string& path) const {
     PutLe32(out, 54 + dataBytes);
     PutLe32(out, 0);
     PutLe32(out, 54);
-    PutLe32(out, 40);              // BITMAPINFOHEADER
+    PutLe32(out, 40); // BITMAPINFOHEADER
     PutLe32(out, uint32_t(w_));
     PutLe32(out, uint32_t(h_));
-    PutLe16(out, 1);               // planes
-    PutLe16(out, 24);              // bits per pixel
-    PutLe32(out, 0);               // no compression
+    PutLe16(out, 1);  // planes
+    PutLe16(out, 24); // bits per pixel
+    PutLe32(out, 0);  // no compression
     PutLe32(out, dataBytes);
-    PutLe32(out, 2835);            // 72 dpi
+    PutLe32(out, 2835); // 72 dpi
     PutLe32(out, 2835);
     PutLe32(out, 0);
     PutLe32(out, 0);

@@ -52,8 +52,8 @@ public:
         return px_.data() + static_cast<size_t>(y) * w_;
     }
     const uint32_t* Row(int y) const { return px_.data() + static_cast<size_t>(y) * w_; }
-    uint32_t Pixel(int x, int y) const;           // 0 outside the surface
-    void SetPixel(int x, int y, uint32_t color);  // ignored outside the surface
+    uint32_t Pixel(int x, int y) const;          // 0 outside the surface
+    void SetPixel(int x, int y, uint32_t color); // ignored outside the surface
     std::vector<uint32_t>& Pixels() {
         Touch();
         return px_;
@@ -74,8 +74,7 @@ public:
     void StretchDraw(const Rect& dst, const Surface& from, const Rect& src);
     // StretchDraw with each destination row shifted sideways along a sine wave:
     // offset = amplitude * sin(2*pi*(row/waveLength + phase/256)).
-    void WaveDraw(const Rect& dst, const Surface& from, const Rect& src, int amplitude, int waveLength,
-                  int phase);
+    void WaveDraw(const Rect& dst, const Surface& from, const Rect& src, int amplitude, int waveLength, int phase);
     // Writes 8-bit text (in the game's code page) with its top-left at (x, y), in the
     // given face and colour, without a background box. Rasterised text is cached.
     void TextOut(int x, int y, const std::string& text, FontFace face, uint32_t color);

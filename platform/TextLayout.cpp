@@ -14,7 +14,7 @@ namespace {
 // One line of the text's own, broken to the width.
 void WrapParagraph(const std::string& para, int maxWidth, const TextWidthFn& width, std::vector<std::string>& out) {
     std::string line;
-    bool lineHasText = false;   // false at a fresh line after a break: its blanks are dropped
+    bool lineHasText = false; // false at a fresh line after a break: its blanks are dropped
     bool first = true;
     size_t start = 0;
     while (start <= para.size()) {
@@ -64,8 +64,8 @@ std::vector<std::string> WrapText(const std::string& text, int maxWidth, const T
     size_t start = 0;
     for (;;) {
         size_t end = text.find_first_of("\r\n", start);
-        WrapParagraph(text.substr(start, end == std::string::npos ? std::string::npos : end - start), maxWidth,
-                      width, lines);
+        WrapParagraph(text.substr(start, end == std::string::npos ? std::string::npos : end - start), maxWidth, width,
+                      lines);
         if (end == std::string::npos) break;
         start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
@@ -81,13 +81,13 @@ BoxLayout LayoutBox(const std::string& title, const std::string& text, int areaW
     b.Lines = WrapText(text, wrapWidth, width);
     int widest = 0;
     for (const std::string& line : b.Lines) widest = std::max(widest, width(line));
-    const int wanted = std::max({widest + 2 * BoxLayout::kMargin, width(title) + 12,
-                                 BoxLayout::kButtonWidth + 2 * BoxLayout::kMargin, 160});
+    const int wanted = std::max(
+        {widest + 2 * BoxLayout::kMargin, width(title) + 12, BoxLayout::kButtonWidth + 2 * BoxLayout::kMargin, 160});
     b.Width = std::max(1, std::min(wanted, areaWidth - 20));
     // In height: the title bar, the lines, the button; at least as tall as four lines
     // and never taller than the area, past which the lines scroll.
     b.TextTop = BoxLayout::kTitleHeight + 8;
-    const int below = 8 + BoxLayout::kButtonHeight + 6;   // from the last line to the bottom
+    const int below = 8 + BoxLayout::kButtonHeight + 6; // from the last line to the bottom
     const int lines = static_cast<int>(b.Lines.size());
     const int maxHeight = std::max(areaHeight - 10, b.TextTop + BoxLayout::kLineHeight + below);
     b.Height = std::max(b.TextTop + lines * BoxLayout::kLineHeight + below, 110);

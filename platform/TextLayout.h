@@ -24,15 +24,15 @@ std::vector<std::string> WrapText(const std::string& text, int maxWidth, const T
 
 // A modal box in a client area of areaWidth x areaHeight.
 struct BoxLayout {
-    int Width = 0, Height = 0;       // the whole box
+    int Width = 0, Height = 0; // the whole box
     static constexpr int kTitleHeight = 18;
     static constexpr int kMargin = 10;
     static constexpr int kLineHeight = 12;
     static constexpr int kButtonWidth = 60, kButtonHeight = 20;
-    int TextTop = 0;                 // the first text line, from the box's top
-    int ButtonX = 0, ButtonY = 0;    // the OK button's corner, in the box
+    int TextTop = 0;              // the first text line, from the box's top
+    int ButtonX = 0, ButtonY = 0; // the OK button's corner, in the box
     std::vector<std::string> Lines;
-    int VisibleLines = 0;            // lines shown at once; fewer than Lines when it scrolls
+    int VisibleLines = 0; // lines shown at once; fewer than Lines when it scrolls
     bool Scrolls() const { return VisibleLines < static_cast<int>(Lines.size()); }
     int MaxScroll() const { return static_cast<int>(Lines.size()) - VisibleLines; }
 };

@@ -9,8 +9,7 @@ namespace {
 bool IsControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-template <class Blank>
-std::string_view TrimBy(std::string_view s, Blank blank) {
+template <class Blank> std::string_view TrimBy(std::string_view s, Blank blank) {
     size_t b = 0, e = s.size();
     while (b < e && blank(s[b])) ++b;
     while (e > b && blank(s[e - 1])) --e;

@@ -23,7 +23,7 @@ void TimerQueue::FireDue(uint64_t nowMs, const Runner& run, const std::function<
         if (!t->Enabled || t->NextDue > nowMs) continue;
         // Once, however many intervals it missed; counted from now.
         t->NextDue = nowMs + EffectiveInterval(t->Interval);
-        if (t->Busy) continue;   // its handler runs further out: this tick is skipped
+        if (t->Busy) continue; // its handler runs further out: this tick is skipped
         t->Busy = true;
         run(t->OnTimer);
         t->Busy = false;

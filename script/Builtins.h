@@ -6,9 +6,9 @@
 #include <vector>
 
 struct BuiltinArity {
-    std::string Name;   // commands in lower case; functions as written (matched with case)
-    int Count;          // the argument count; -1: any number
-    bool Evaluates = true;   // commands: whether the arguments are evaluated at all
+    std::string Name;      // commands in lower case; functions as written (matched with case)
+    int Count;             // the argument count; -1: any number
+    bool Evaluates = true; // commands: whether the arguments are evaluated at all
 };
 
 // In lookup order.

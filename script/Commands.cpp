@@ -27,12 +27,14 @@ bool IsSpriteNumber(int32_t n) { return n >= 1 && n <= kMaxSprites; }
 // The commands. Each line states its rule; argument values are as evaluation left them.
 const CommandRow kCommands[] = {
     // msgbox(message, title): a modal box with an OK button; the run waits for it.
-    {"msgbox", 2, true, [](const ScriptContext& c, Args& a) {
+    {"msgbox", 2, true,
+     [](const ScriptContext& c, Args& a) {
          if (auto* p = c.PlatformNow()) p->MessageBox(platform::BoxKind::MsgBox, ToText(a[1]), ToText(a[0]));
          return true;
      }},
     // sleep(ms): the engine's thread stops for that time; a negative time does not wait.
-    {"sleep", 1, true, [](const ScriptContext& c, Args& a) {
+    {"sleep", 1, true,
+     [](const ScriptContext& c, Args& a) {
          const int32_t ms = ReadIntOf(a[0]);
          if (ms >= 0)
              if (auto* p = c.PlatformNow()) p->Sleep(ms);
@@ -40,45 +42,53 @@ const CommandRow kCommands[] = {
      }},
     // showcursor(switch): exactly the text "true" shows, "false" hides; the display
     // count moves by one per call; anything else (an integer too) changes nothing.
-    {"showcursor", 1, true, [](const ScriptContext& c, Args& a) {
+    {"showcursor", 1, true,
+     [](const ScriptContext& c, Args& a) {
          const std::string t = ToText(a[0]);
          TForm1* w = c.WindowNow();
          if (w && (t == "true" || t == "false")) w->CursorCount = w->Platform.ShowCursor(t == "true");
          return true;
      }},
     // showmsg(message, frames): the status line shows the message for that many frames.
-    {"showmsg", 2, true, [](const ScriptContext& c, Args& a) {
+    {"showmsg", 2, true,
+     [](const ScriptContext& c, Args& a) {
          MessageText = ToText(a[0]);
          MessageTime = ReadIntOf(a[1]);
          return true;
      }},
     // open_media(file): opens music\file as the music stream.
-    {"open_media", 1, true, [](const ScriptContext& c, Args& a) {
+    {"open_media", 1, true,
+     [](const ScriptContext& c, Args& a) {
          if (TForm1* w = c.WindowNow()) w->OpenMP3(ToText(a[0]));
          return true;
      }},
     // play_media(): plays the stream opened last.
-    {"play_media", 0, false, [](const ScriptContext& c, Args&) {
+    {"play_media", 0, false,
+     [](const ScriptContext& c, Args&) {
          if (TForm1* w = c.WindowNow()) w->PlayMP3();
          return true;
      }},
     // stop_media(...): stops the stream; takes any arguments and ignores them.
-    {"stop_media", -1, false, [](const ScriptContext& c, Args&) {
+    {"stop_media", -1, false,
+     [](const ScriptContext& c, Args&) {
          if (TForm1* w = c.WindowNow()) w->StopMP3();
          return true;
      }},
     // load_map(file): loads the map; its "onEnter" runs, nested, before this returns.
-    {"load_map", 1, true, [](const ScriptContext& c, Args& a) {
+    {"load_map", 1, true,
+     [](const ScriptContext& c, Args& a) {
          if (TForm1* w = c.WindowNow()) w->LoadMap(ToText(a[0]));
          return true;
      }},
     // debugmsg(text): the caption of Label2.
-    {"debugmsg", 1, true, [](const ScriptContext& c, Args& a) {
+    {"debugmsg", 1, true,
+     [](const ScriptContext& c, Args& a) {
          if (TForm1* w = c.WindowNow()) w->SetLabel(2, ToText(a[0]));
          return true;
      }},
     // talk(n, text): sprite n shows the text in its balloon from the next frame on.
-    {"talk", 2, true, [](const ScriptContext& c, Args& a) {
+    {"talk", 2, true,
+     [](const ScriptContext& c, Args& a) {
          const int32_t n = ReadIntOf(a[0]);
          if (!IsSpriteNumber(n)) return false;
          Sprite& s = Sprites[static_cast<size_t>(n)];
@@ -89,7 +99,8 @@ const CommandRow kCommands[] = {
     // create_new_sprite(n, name, x, y, picture, hp, sp, extra, script): fills the fields in
     // this order (a raised error keeps those already set), activates the sprite standing,
     // and rolls its character.
-    {"create_new_sprite", 9, true, [](const ScriptContext& c, Args& a) {
+    {"create_new_sprite", 9, true,
+     [](const ScriptContext& c, Args& a) {
          const int32_t n = ReadIntOf(a[0]);
          if (!IsSpriteNumber(n)) return false;
          Sprite& s = Sprites[static_cast<size_t>(n)];
@@ -108,7 +119,8 @@ const CommandRow kCommands[] = {
          return true;
      }},
     // randomize(): reseeds the engine's one random generator from the clock.
-    {"randomize", 0, false, [](const ScriptContext& c, Args&) {
+    {"randomize", 0, false,
+     [](const ScriptContext& c, Args&) {
          c.Randomize();
          return true;
      }},
@@ -123,7 +135,7 @@ const CommandRow* FindCommand(const std::string& lowerName, size_t argc) {
 CommandForm CompileCommand(const std::string& text) {
     CommandForm f;
     std::vector<std::string> args;
-    TExecute::SplitCall(text, f.name, args);   // the name starts empty: no "(" matches nothing
+    TExecute::SplitCall(text, f.name, args); // the name starts empty: no "(" matches nothing
     f.name = platform::AsciiLower(std::move(f.name));
     f.row = FindCommand(f.name, args.size());
     for (const std::string& arg : args) f.args.push_back(CompileExpression(arg));
@@ -148,7 +160,7 @@ void TExecute::SplitCall(const std::string& text, std::string& name, std::vector
     const size_t lastClose = rest.rfind(')');
     size_t e = lastClose == std::string::npos ? 0 : lastClose + 1;
     bool quoted = false;
-    std::vector<std::string> found;   // last argument first
+    std::vector<std::string> found; // last argument first
     while (e > 0) {
         int opens = 0, closes = 0;
         bool took = false;
@@ -161,7 +173,7 @@ void TExecute::SplitCall(const std::string& text, std::string& name, std::vector
             if ((c == ',' || k == 1) && opens == closes) {
                 if (k > 1) {
                     found.push_back(TrimLine(rest.substr(k, e - 1 - k)));
-                    rest.resize(k);   // keeps the comma
+                    rest.resize(k); // keeps the comma
                 } else {
                     found.push_back(TrimLine(rest.substr(0, e - 1)));
                     rest.clear();

@@ -22,15 +22,15 @@ struct CondPlan;
 // One operand of a flat expression.
 struct CompiledOperand {
     enum class Kind : uint8_t {
-        Literal,   // reads as an integer or is a quoted text: its value is fixed
-        Name,      // anything else: a variable, a sprite property, a special name, nothing
+        Literal, // reads as an integer or is a quoted text: its value is fixed
+        Name,    // anything else: a variable, a sprite property, a special name, nothing
     };
     Kind kind = Kind::Name;
-    bool literalInt = false;     // Literal: the text reads as an integer, intValue holds it
-    bool canonicalInt = false;   // Literal: the text is exactly the decimal text of intValue
-    bool hasBracket = false;     // Name: may be a sprite property
+    bool literalInt = false;   // Literal: the text reads as an integer, intValue holds it
+    bool canonicalInt = false; // Literal: the text is exactly the decimal text of intValue
+    bool hasBracket = false;   // Name: may be a sprite property
     int32_t intValue = 0;
-    std::string text;            // Literal: the value's text; Name: the operand text
+    std::string text; // Literal: the value's text; Name: the operand text
 
     // Name: the variable entry this name found, valid while the store's version is the same.
     mutable TVariables::Entry* entry = nullptr;
@@ -40,22 +40,22 @@ struct CompiledOperand {
 // An expression whose text, with its spaces stripped, holds no ")".
 struct FlatExpr {
     std::vector<CompiledOperand> operands;
-    std::string ops;             // one operator character between each two operands
+    std::string ops; // one operator character between each two operands
 };
 
 // An expression text as the statements hand it to the evaluator.
 struct CompiledExpr {
-    std::string stripped;        // the text without its spaces outside quotes
-    bool flat = false;           // no ")": evaluated from `f`, else by rewriting `stripped`
+    std::string stripped; // the text without its spaces outside quotes
+    bool flat = false;    // no ")": evaluated from `f`, else by rewriting `stripped`
     FlatExpr f;
 };
 
 // "name = expression", the assignment statement.
 struct AssignForm {
-    std::string name;            // the text before the first "=", trimmed
-    bool indexed = false;        // the name holds "[": a sprite property
-    std::string word;            // indexed: the text before the first "["
-    std::string indexText;       // indexed: the text between the first "[" and the first "]"
+    std::string name;      // the text before the first "=", trimmed
+    bool indexed = false;  // the name holds "[": a sprite property
+    std::string word;      // indexed: the text before the first "["
+    std::string indexText; // indexed: the text between the first "[" and the first "]"
     CompiledExpr expr;
     // `name = name & ...` with only "&" operators: the value can grow in place.
     bool appendsToItself = false;
@@ -65,20 +65,20 @@ struct AssignForm {
 
 // "call name(arguments)".
 struct CommandForm {
-    std::string name;            // lower-cased (A..Z only)
+    std::string name; // lower-cased (A..Z only)
     std::vector<CompiledExpr> args;
-    const CommandRow* row = nullptr;   // null: no command has this name and count
+    const CommandRow* row = nullptr; // null: no command has this name and count
 };
 
 // "for (variable, start, end, step)".
 struct ForForm {
-    bool accepted = false;       // the name is "for" and there are exactly four arguments
+    bool accepted = false; // the name is "for" and there are exactly four arguments
     std::string variable;
     CompiledExpr start, end, step;
     // All three are numbers written in the header: their values never change.
     bool constant = false;
     int32_t constStart = 0, constEnd = 0, constStep = 0;
-    mutable TVariables::Entry* entry = nullptr;   // where the loop variable was stored
+    mutable TVariables::Entry* entry = nullptr; // where the loop variable was stored
     mutable uint64_t version = 0;
 };
 
@@ -86,7 +86,7 @@ struct ForForm {
 struct CompiledStatement {
     enum class Kind : uint8_t { Empty, Comment, Call, For, If, Opps, While, Repeat, Assign };
     Kind kind = Kind::Empty;
-    std::string text;            // the trimmed line
+    std::string text; // the trimmed line
 
     // The block words of the skipping scans and the body runners.
     bool isNext = false, isElse = false, isEndif = false, isWend = false, isEndScript = false;
@@ -104,7 +104,7 @@ struct CompiledStatement {
     std::unique_ptr<AssignForm> assign;
     std::unique_ptr<CommandForm> command;
     std::unique_ptr<ForForm> header;
-    std::shared_ptr<CondPlan> cond;   // if / while: the line's condition; elseif / until: theirs
+    std::shared_ptr<CondPlan> cond; // if / while: the line's condition; elseif / until: theirs
 
     CompiledStatement();
     ~CompiledStatement();
@@ -125,7 +125,7 @@ std::string ConditionText(const CompiledStatement& st);
 // version, which no other store and no later run of the same store ever repeats.
 struct CompiledPiece {
     std::vector<std::string> lines;
-    std::vector<CompiledStatement> statements;   // one per line, valid where `ready` is set
+    std::vector<CompiledStatement> statements; // one per line, valid where `ready` is set
     std::vector<uint8_t> ready;
 
     explicit CompiledPiece(std::vector<std::string> pieceLines);

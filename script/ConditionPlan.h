@@ -20,18 +20,18 @@
 // One group of a condition text: where it is and what it is.
 struct CondGroup {
     enum class Type : uint8_t {
-        Done,    // no ")" left: the evaluation succeeds
-        Fail,    // a ")" without "(" before it, or a sub-condition that never balances
-        Plain,   // (inner): a comparison or an expression
-        Sub,     // ((...)...): a sub-condition
+        Done,  // no ")" left: the evaluation succeeds
+        Fail,  // a ")" without "(" before it, or a sub-condition that never balances
+        Plain, // (inner): a comparison or an expression
+        Sub,   // ((...)...): a sub-condition
     };
     Type type = Type::Done;
-    size_t q = 0;            // 0-based position of the group's "("
-    size_t p = 0;            // 0-based position of the first ")"
-    size_t e = 0;            // Sub: the position just after the ")" that balances the run
-    std::string inner;       // Plain: the text between q and p; Sub: the text from q to e - 1
-    script::RelOp relOp = script::RelOp::None;   // Plain: the relational operator found in inner
-    size_t relPos = 0;       // Plain: its 0-based position in inner
+    size_t q = 0;                              // 0-based position of the group's "("
+    size_t p = 0;                              // 0-based position of the first ")"
+    size_t e = 0;                              // Sub: the position just after the ")" that balances the run
+    std::string inner;                         // Plain: the text between q and p; Sub: the text from q to e - 1
+    script::RelOp relOp = script::RelOp::None; // Plain: the relational operator found in inner
+    size_t relPos = 0;                         // Plain: its 0-based position in inner
 };
 
 // The connector chosen after a condition's first comparison.
@@ -39,15 +39,15 @@ enum class Connector : int8_t { None = -1, And = 0, Or = 1 };
 
 struct CondStep {
     CondGroup group;
-    std::string before;      // the text as it stands before this step
-    Connector connectorIfFirst = Connector::None;   // chosen here when this is the first comparison
-    CompiledExpr left, right;    // Plain with an operator: the two sides
-    CompiledExpr whole;          // Plain: the whole group as an expression
-    std::shared_ptr<CondPlan> sub;   // Sub: the sub-condition's own plan
+    std::string before;                           // the text as it stands before this step
+    Connector connectorIfFirst = Connector::None; // chosen here when this is the first comparison
+    CompiledExpr left, right;                     // Plain with an operator: the two sides
+    CompiledExpr whole;                           // Plain: the whole group as an expression
+    std::shared_ptr<CondPlan> sub;                // Sub: the sub-condition's own plan
 };
 
 struct CondPlan {
-    std::string stripped;    // the condition text without its spaces outside quotes
-    bool rewriteOnly = false;   // too deep to plan: rewrite the text from the start
-    std::vector<CondStep> steps;   // ends with Done, Fail, or a Plain group without operator
+    std::string stripped;        // the condition text without its spaces outside quotes
+    bool rewriteOnly = false;    // too deep to plan: rewrite the text from the start
+    std::vector<CondStep> steps; // ends with Done, Fail, or a Plain group without operator
 };

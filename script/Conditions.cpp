@@ -10,9 +10,9 @@
 #include "script/untExecute.h"
 
 struct TExecute::CondState {
-    bool made = false;                    // a first comparison has been made
+    bool made = false; // a first comparison has been made
     Connector connector = Connector::None;
-    bool subBool = false;                 // the latest sub-condition's value, kept between them
+    bool subBool = false; // the latest sub-condition's value, kept between them
 };
 
 namespace {
@@ -38,7 +38,6 @@ std::string RemoveGroup(const std::string& s, const CondGroup& g) {
     return s.substr(0, g.q) + (after < s.size() ? s.substr(after) : std::string());
 }
 
-
 } // namespace
 
 // ==== Finding groups =====================================================================
@@ -48,7 +47,7 @@ std::string RemoveGroup(const std::string& s, const CondGroup& g) {
 CondGroup FindConditionGroup(const std::string& s) {
     CondGroup g;
     const size_t p = s.find(')');
-    if (p == std::string::npos) return g;   // Done
+    if (p == std::string::npos) return g; // Done
     const int q1 = TExecute::BackPos(s, '(', static_cast<int>(p) + 1);
     if (q1 == 0) {
         g.type = CondGroup::Type::Fail;
@@ -100,9 +99,7 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
         const CondGroup& g = step.group;
         switch (g.type) {
         case CondGroup::Type::Done:
-        case CondGroup::Type::Fail:
-            plan->steps.push_back(std::move(step));
-            return plan;
+        case CondGroup::Type::Fail: plan->steps.push_back(std::move(step)); return plan;
         case CondGroup::Type::Sub:
             step.sub = CompileCondition(g.inner, depth + 1);
             step.connectorIfFirst = ChooseConnector(s, g.e);
@@ -138,7 +135,7 @@ bool TExecute::RunPlan(const CondPlan& plan, bool& result) {
             case CondGroup::Type::Done: return true;
             case CondGroup::Type::Fail: return false;
             case CondGroup::Type::Sub:
-                RunPlan(*step.sub, state.subBool);   // its success is not looked at
+                RunPlan(*step.sub, state.subBool); // its success is not looked at
                 ApplyComparison(state.subBool, step.connectorIfFirst, result, state);
                 break;
             case CondGroup::Type::Plain: {
@@ -187,7 +184,7 @@ bool TExecute::ConditionLoop(std::string s, bool& result, CondState& state) {
         case CondGroup::Type::Done: return true;
         case CondGroup::Type::Fail: return false;
         case CondGroup::Type::Sub:
-            EvaluateCondition(g.inner, state.subBool);   // its success is not looked at
+            EvaluateCondition(g.inner, state.subBool); // its success is not looked at
             ApplyComparison(state.subBool, state.made ? Connector::None : ChooseConnector(s, g.e), result, state);
             s = RemoveGroup(s, g);
             break;
@@ -261,8 +258,8 @@ bool TExecute::Compare(RelOp relOp, SideValue& l, SideValue& r) {
 
 bool TExecute::Compare(RelOp relOp, std::string_view l, std::string_view r) {
     switch (relOp) {
-    case RelOp::Equal: return l == r;                          // IsEqual
-    case RelOp::Different: return l != r;                      // IsDifferent
+    case RelOp::Equal: return l == r;     // IsEqual
+    case RelOp::Different: return l != r; // IsDifferent
     case RelOp::Greater: return IsGreater(std::string(l), std::string(r));
     case RelOp::Less: return IsLess(std::string(l), std::string(r));
     case RelOp::GreaterOrEqual: return IsGreaterOrEqual(std::string(l), std::string(r));

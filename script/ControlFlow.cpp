@@ -23,7 +23,7 @@ ForForm CompileForHeader(const std::string& line) {
     TExecute::SplitCall(TExecute::StripSpaces(line), name, args);
     f.accepted = name == "for" && args.size() == 4;
     if (!f.accepted) return f;
-    f.variable = args[0];   // the loop variable's name is taken as written, not evaluated
+    f.variable = args[0]; // the loop variable's name is taken as written, not evaluated
     f.start = CompileExpression(args[1]);
     f.end = CompileExpression(args[2]);
     f.step = CompileExpression(args[3]);
@@ -102,7 +102,7 @@ bool TExecute::RunFor(CompiledStatement& st, int32_t& index) {
             ++k;
         }
         nextLine = k;
-        if (pass > limit) break;   // the next pass number minus one would exceed the limit
+        if (pass > limit) break; // the next pass number minus one would exceed the limit
     }
     index = nextLine;
     return true;
@@ -127,7 +127,7 @@ bool TExecute::RunPlanAt(const CondPlan& plan, bool& result, int32_t index) {
 }
 
 bool TExecute::RunIf(const CondPlan& plan, int32_t& index) {
-    bool condition = false;   // a condition that makes no comparison counts as false
+    bool condition = false; // a condition that makes no comparison counts as false
     if (!RunPlanAt(plan, condition, index)) return false;
 
     if (condition) {

@@ -32,19 +32,19 @@ constexpr int16_t kOutsideSpriteValue = 0;
 inline bool Arithmetic(char op, int32_t a, int32_t b, int32_t& out) {
     const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
     switch (op) {
-    case '+': out = static_cast<int32_t>(ua + ub); return true;   // wraps to 32 bits
+    case '+': out = static_cast<int32_t>(ua + ub); return true; // wraps to 32 bits
     case '-': out = static_cast<int32_t>(ua - ub); return true;
-    case '*': out = static_cast<int32_t>(ua * ub); return true;   // the low 32 bits of the product
+    case '*': out = static_cast<int32_t>(ua * ub); return true; // the low 32 bits of the product
     case '/':
     case '\\':
         if (b == 0 || (a == std::numeric_limits<int32_t>::min() && b == -1)) return false;
-        out = a / b;                                               // truncated toward zero
+        out = a / b; // truncated toward zero
         return true;
     case '%':
         if (b == 0) return false;
-        out = static_cast<int32_t>(static_cast<int64_t>(a) % b);   // the sign of a
+        out = static_cast<int32_t>(static_cast<int64_t>(a) % b); // the sign of a
         return true;
-    case '^': out = a ^ b; return true;                            // exclusive or, not a power
+    case '^': out = a ^ b; return true; // exclusive or, not a power
     default: return false;
     }
 }
@@ -185,7 +185,7 @@ bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
         const std::string s = TrimControls(text);
         std::vector<std::string> operands;
         std::string ops;
-        ScriptValue slot;   // one slot for all operands: an operand naming nothing repeats the last
+        ScriptValue slot; // one slot for all operands: an operand naming nothing repeats the last
         std::string cur;
         bool quoted = false;
         for (char c : s) {
@@ -207,7 +207,7 @@ bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
             try {
                 result = ApplyOperator(result, ScriptValue::FromText(operands[i + 1]), ops[i]);
             } catch (const platform::EngineError&) {
-                value = std::move(result);   // what the fold had reached
+                value = std::move(result); // what the fold had reached
                 return false;
             }
         }
@@ -320,8 +320,10 @@ bool TExecute::FoldCore(std::vector<OperandView>& views, const std::string& ops,
         int32_t a, b, r;
         bool ok;
         if (out.kind == FoldOut::Kind::First) ok = ViewInt(first, a);
-        else if (out.kind == FoldOut::Kind::Int) { a = out.i; ok = true; }
-        else ok = ParseStrictInt(out.text, a);
+        else if (out.kind == FoldOut::Kind::Int) {
+            a = out.i;
+            ok = true;
+        } else ok = ParseStrictInt(out.text, a);
         if (!ok || !ViewInt(right, b) || !Arithmetic(op, a, b, r)) return false;
         out.i = r;
         out.kind = FoldOut::Kind::Int;
@@ -383,7 +385,7 @@ bool TExecute::EvalHeaderArg(const CompiledExpr& e, HeaderValue& hv) {
     hv.known = false;
     if (!e.flat) return EvalCompiled(e, hv.v);
     if (e.f.ops.empty() && e.f.operands[0].kind == CompiledOperand::Kind::Literal && e.f.operands[0].literalInt) {
-        hv.known = true;   // a number written in the header: nothing to look up
+        hv.known = true; // a number written in the header: nothing to look up
         hv.i = e.f.operands[0].intValue;
         return true;
     }
@@ -406,9 +408,7 @@ bool TExecute::EvalHeaderArg(const CompiledExpr& e, HeaderValue& hv) {
 void TExecute::StoreFold(const AssignForm& form, FoldOut& out) {
     TVariables::Entry* where = FindCached(form.target);
     switch (out.kind) {
-    case FoldOut::Kind::Int:
-        Variables.StoreInt(where, form.name, out.i);
-        return;
+    case FoldOut::Kind::Int: Variables.StoreInt(where, form.name, out.i); return;
     case FoldOut::Kind::Text:
         if (out.text.empty()) Variables.Store(form.name, std::string());
         else Variables.StoreText(where, form.name, std::move(out.text));
@@ -574,12 +574,12 @@ bool TExecute::AppendInPlace(const AssignForm& form) {
     views[0].intState = 0;
     for (size_t i = 1; i < n; ++i) {
         ResolveView(f.operands[i], views[i], &views[i - 1]);
-        if (views[i].entry == target) return false;   // the variable appended to itself
+        if (views[i].entry == target) return false; // the variable appended to itself
     }
     std::string& value = target->EditValue();
     size_t total = value.size();
     for (size_t i = 1; i < n; ++i) total += ViewText(views[i]).size();
-    if (!TextFits(total)) return false;   // the ordinary fold fails it
+    if (!TextFits(total)) return false; // the ordinary fold fails it
     if (total > value.capacity()) value.reserve(std::max(total, value.capacity() * 2));
     for (size_t i = 1; i < n; ++i) value.append(ViewText(views[i]));
     target->Respell(form.name);

@@ -40,7 +40,7 @@ std::string FormatLocalTime(const platform::LocalDateTime& when, const char* for
     t.tm_min = when.Minute;
     t.tm_sec = when.Second;
     tm probe = t;
-    timegm(&probe);   // fills the weekday and the day of the year
+    timegm(&probe); // fills the weekday and the day of the year
     t.tm_wday = probe.tm_wday;
     t.tm_yday = probe.tm_yday;
     char buf[128];
@@ -51,37 +51,43 @@ std::string FormatLocalTime(const platform::LocalDateTime& when, const char* for
 // The functions, looked up in this order; a row applies when name and count both match.
 const FunctionRow kFunctions[] = {
     // StrLen(text): the number of characters.
-    {"StrLen", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"StrLen", 1,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          r = ScriptValue::FromInt(static_cast<int32_t>(ToText(a[0]).size()));
          return true;
      }},
     // Asc(text): the code (0..255) of the first character; the empty text fails the call.
-    {"Asc", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"Asc", 1,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const std::string t = ToText(a[0]);
          if (t.empty()) return false;
          r = ScriptValue::FromInt(static_cast<unsigned char>(t[0]));
          return true;
      }},
     // Pos(part, whole): where part first occurs in whole, from 1; 0 when nowhere or empty.
-    {"Pos", 2, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"Pos", 2,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const std::string part = ToText(a[0]), whole = ToText(a[1]);
          const size_t at = part.empty() ? std::string::npos : whole.find(part);
          r = ScriptValue::FromInt(at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1);
          return true;
      }},
     // UCase(text): a..z to A..Z, every other character as it is; quoted.
-    {"UCase", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"UCase", 1,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          r = Quoted(platform::AsciiUpper(ToText(a[0])));
          return true;
      }},
     // LCase(text): A..Z to a..z; quoted.
-    {"LCase", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"LCase", 1,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          r = Quoted(platform::AsciiLower(ToText(a[0])));
          return true;
      }},
     // Mid(text, start, count): up to count characters from start (below 1 counts as 1);
     // the count is read before the start; quoted.
-    {"Mid", 3, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"Mid", 3,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const int32_t count = ReadIntOf(a[2]);
          int32_t start = ReadIntOf(a[1]);
          const std::string t = ToText(a[0]);
@@ -91,17 +97,20 @@ const FunctionRow kFunctions[] = {
          return true;
      }},
     // Chr(code): the character of code modulo 256; quoted.
-    {"Chr", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"Chr", 1,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          r = Quoted(std::string(1, static_cast<char>(ReadIntOf(a[0]) & 0xFF)));
          return true;
      }},
     // Trim(text): without the characters of code 0..32 at both ends; quoted.
-    {"Trim", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"Trim", 1,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          r = Quoted(platform::TrimControls(ToText(a[0])));
          return true;
      }},
     // Random(n): 0 .. n-1 from the run's generator, 0 for n = 0; a negative n fails.
-    {"Random", 1, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"Random", 1,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const int32_t n = ReadIntOf(a[0]);
          if (n < 0) return false;
          const double x = c.RandomFraction();
@@ -112,7 +121,8 @@ const FunctionRow kFunctions[] = {
      }},
     // Pow(base, exponent): computed in floating point, the base read first; a result
     // that is not finite (0 to a negative power, an overflow) fails the call.
-    {"Pow", 2, [](const ScriptContext& c, Args& a, ScriptValue& r) {
+    {"Pow", 2,
+     [](const ScriptContext& c, Args& a, ScriptValue& r) {
          const int32_t base = ReadIntOf(a[0]);
          const int32_t exponent = ReadIntOf(a[1]);
          const double v = std::pow(static_cast<double>(base), static_cast<double>(exponent));
@@ -121,25 +131,30 @@ const FunctionRow kFunctions[] = {
          return true;
      }},
     // Time(): the local time in the locale's long time form; quoted.
-    {"Time", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+    {"Time", 0,
+     [](const ScriptContext& c, Args&, ScriptValue& r) {
          r = Quoted(FormatLocalTime(c.Now(), "%X"));
          return true;
      }},
     // Date(): today's date in the locale's short date form; quoted.
-    {"Date", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+    {"Date", 0,
+     [](const ScriptContext& c, Args&, ScriptValue& r) {
          r = Quoted(FormatLocalTime(c.Now(), "%x"));
          return true;
      }},
     // Year(), Month(), Day(): parts of today's date.
-    {"Year", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+    {"Year", 0,
+     [](const ScriptContext& c, Args&, ScriptValue& r) {
          r = ScriptValue::FromInt(TExecute::DatePart(0, c));
          return true;
      }},
-    {"Month", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+    {"Month", 0,
+     [](const ScriptContext& c, Args&, ScriptValue& r) {
          r = ScriptValue::FromInt(TExecute::DatePart(1, c));
          return true;
      }},
-    {"Day", 0, [](const ScriptContext& c, Args&, ScriptValue& r) {
+    {"Day", 0,
+     [](const ScriptContext& c, Args&, ScriptValue& r) {
          r = ScriptValue::FromInt(TExecute::DatePart(2, c));
          return true;
      }},

@@ -34,8 +34,7 @@ std::vector<PieceSearch> SearchPiece(const std::vector<std::string>& lines, std:
 bool IsRunStart(std::string_view line) { return platform::SameAsciiIgnoreCase(line, kBeginScript); }
 
 namespace {
-template <size_t N>
-bool FindWord(std::string_view word, const char* const (&words)[N], SpriteProperty& property) {
+template <size_t N> bool FindWord(std::string_view word, const char* const (&words)[N], SpriteProperty& property) {
     for (size_t i = 0; i < N; ++i)
         if (word == words[i]) {
             property = static_cast<SpriteProperty>(i);

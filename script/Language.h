@@ -30,10 +30,10 @@ inline constexpr std::string_view kEndScript = "end_script";
 // What one search from a header line finds: from the header line on, every line holding
 // "begin_script" up to the first line holding "end_script".
 struct PieceSearch {
-    size_t header = 0;              // the line holding the header
-    std::vector<size_t> begins;     // lines holding "begin_script", in order
-    bool ended = false;             // a line holding "end_script" follows
-    size_t end = 0;                 // ended: the first such line
+    size_t header = 0;          // the line holding the header
+    std::vector<size_t> begins; // lines holding "begin_script", in order
+    bool ended = false;         // a line holding "end_script" follows
+    size_t end = 0;             // ended: the first such line
     // A block is found when an "end_script" line follows the last "begin_script" line;
     // the block runs from that "begin_script" line to the "end_script" line.
     bool HasBlock() const { return ended && !begins.empty() && end > begins.back(); }
@@ -50,8 +50,7 @@ std::vector<PieceSearch> SearchPiece(const std::vector<std::string>& lines, std:
 // Where a block's run starts: the first of its lines that is exactly "begin_script",
 // compared without regard to case and untrimmed; npos when there is none (nothing runs).
 bool IsRunStart(std::string_view line);
-template <class Line>
-size_t RunStart(const std::vector<Line>& blockLines) {
+template <class Line> size_t RunStart(const std::vector<Line>& blockLines) {
     for (size_t i = 0; i < blockLines.size(); ++i)
         if (IsRunStart(blockLines[i])) return i;
     return static_cast<size_t>(-1);
@@ -63,11 +62,11 @@ inline bool IsRunEnd(std::string_view trimmedLine) { return trimmedLine == kEndS
 
 // Statement words, tested on the trimmed line with case. The prefixes carry their blank
 // (and the block prefixes their "("): "If (", "if(" and "Call x()" are assignments.
-inline constexpr char kCommentMark = '#';              // as the first character
+inline constexpr char kCommentMark = '#'; // as the first character
 inline constexpr std::string_view kCallPrefix = "call ";
 inline constexpr std::string_view kForPrefix = "for (";
 inline constexpr std::string_view kIfPrefix = "if (";
-inline constexpr std::string_view kOppsPrefix = "opps";  // a skipped line, whatever follows
+inline constexpr std::string_view kOppsPrefix = "opps"; // a skipped line, whatever follows
 inline constexpr std::string_view kWhilePrefix = "while (";
 inline constexpr std::string_view kElseIfPrefix = "elseif (";
 inline constexpr std::string_view kUntilPrefix = "until (";
@@ -90,14 +89,10 @@ inline constexpr size_t kUntilConditionAt = ConditionStart(kUntilPrefix);
 
 // The eight characters that split a flat expression into operands.
 inline constexpr std::string_view kOperatorChars = "%&*+-/\\^";
-constexpr bool IsOperatorChar(char c) {
-    return c != '\0' && kOperatorChars.find(c) != std::string_view::npos;
-}
+constexpr bool IsOperatorChar(char c) { return c != '\0' && kOperatorChars.find(c) != std::string_view::npos; }
 // A "(" directly after one of these opens a plain group; after anything else, a call.
 inline constexpr std::string_view kCallSeparators = " \\%&()*+-/^";
-constexpr bool IsCallSeparator(char c) {
-    return c != '\0' && kCallSeparators.find(c) != std::string_view::npos;
-}
+constexpr bool IsCallSeparator(char c) { return c != '\0' && kCallSeparators.find(c) != std::string_view::npos; }
 // The backward scan for a called function's name stops at a call separator or a comma.
 constexpr bool IsNameStop(char c) { return c == ',' || IsCallSeparator(c); }
 

@@ -24,7 +24,7 @@ struct PieceCache {
     // Keyed by the piece name, a line feed (which no searched name holds) and the content.
     std::unordered_map<std::string, std::shared_ptr<const PieceBlocks>, TextHash, std::equal_to<>> files;
     size_t textBytes = 0;
-    std::string key;   // reused for every file lookup
+    std::string key; // reused for every file lookup
 };
 
 // Past the limits everything kept is dropped together.
@@ -65,8 +65,7 @@ std::shared_ptr<const PieceBlocks> KeptBlocks(std::string_view pieceName, std::s
     return it == c.files.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<const PieceBlocks> KeepBlocks(std::string_view pieceName, std::string_view content,
-                                              PieceBlocks found) {
+std::shared_ptr<const PieceBlocks> KeepBlocks(std::string_view pieceName, std::string_view content, PieceBlocks found) {
     auto blocks = std::make_shared<PieceBlocks>(std::move(found));
     PieceCache& c = Cache();
     FileKey(c, pieceName, content);

@@ -17,13 +17,12 @@ std::shared_ptr<CompiledPiece> CompiledPieceFor(std::string_view text, const std
 // The blocks of one piece name in one file content, in the order they run.
 struct PieceBlocks {
     std::vector<std::shared_ptr<CompiledPiece>> pieces;
-    std::vector<size_t> offsets;   // where each block's first line starts in the content
+    std::vector<size_t> offsets; // where each block's first line starts in the content
 };
 // The blocks kept for this piece name and exact file content, or null.
 std::shared_ptr<const PieceBlocks> KeptBlocks(std::string_view pieceName, std::string_view content);
 // Keeps the blocks found for this piece name and content, and returns them.
-std::shared_ptr<const PieceBlocks> KeepBlocks(std::string_view pieceName, std::string_view content,
-                                              PieceBlocks found);
+std::shared_ptr<const PieceBlocks> KeepBlocks(std::string_view pieceName, std::string_view content, PieceBlocks found);
 
 // Forgets every kept piece (runs in progress keep theirs).
 void ClearPieceCache();

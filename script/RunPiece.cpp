@@ -40,7 +40,8 @@ int& NestedRuns() {
 struct NestedRun {
     NestedRun() {
         if (NestedRuns() >= kMaxNestedRuns)
-            throw platform::EngineError("Script runs nested too deeply (" + std::to_string(kMaxNestedRuns) + " levels)");
+            throw platform::EngineError("Script runs nested too deeply (" + std::to_string(kMaxNestedRuns) +
+                                        " levels)");
         ++NestedRuns();
     }
     ~NestedRun() { --NestedRuns(); }
@@ -71,7 +72,9 @@ void WritePieceTrace(const std::vector<std::string>& lines) {
         ok = ok && ::ftruncate(fd, off_t(text.size())) == 0;
         ok = ::close(fd) == 0 && ok;
     }
-    if (!ok) platform::LogOnce("script.piece-trace", "cannot write piece.txt in the current directory; pieces run without it");
+    if (!ok)
+        platform::LogOnce("script.piece-trace",
+                          "cannot write piece.txt in the current directory; pieces run without it");
 }
 
 } // namespace
@@ -110,8 +113,8 @@ std::string_view NextLine(std::string_view content, size_t& pos) {
 
 // The blocks of the piece whose header is `header` in a file's content, in order.
 PieceBlocks FindBlocks(std::string_view content, const std::string& header) {
-    std::vector<std::string_view> lines;   // the content's lines
-    std::vector<size_t> starts;            // where each of them starts in the content
+    std::vector<std::string_view> lines; // the content's lines
+    std::vector<size_t> starts;          // where each of them starts in the content
     for (size_t pos = 0; pos < content.size();) {
         starts.push_back(pos);
         lines.push_back(NextLine(content, pos));
@@ -199,8 +202,8 @@ void TForm1::RunPiece(const std::string& fileName, const std::string& pieceName,
     if (fileName.empty()) return;
     // A name that leaves the game folder is refused as missing (and logged).
     const std::string path = platform::ResolveGamePath(DataDir, "scripts\\" + fileName);
-    if (path.empty() || !platform::FileExists(path)) return;   // a missing file runs nothing and says nothing
-    std::string shown = "scripts/" + fileName;   // as the game names it, with "/"
+    if (path.empty() || !platform::FileExists(path)) return; // a missing file runs nothing and says nothing
+    std::string shown = "scripts/" + fileName;               // as the game names it, with "/"
     for (char& c : shown)
         if (c == '\\') c = '/';
     RunPieceFromPath(path, pieceName, argument, shown);

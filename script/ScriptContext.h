@@ -19,8 +19,8 @@ public:
 class ScriptRandom {
 public:
     virtual ~ScriptRandom() = default;
-    virtual double Fraction() = 0;   // in [0, 1)
-    virtual void Randomize() = 0;    // re-seeds from the time of day
+    virtual double Fraction() = 0; // in [0, 1)
+    virtual void Randomize() = 0;  // re-seeds from the time of day
 };
 
 struct ScriptContext {

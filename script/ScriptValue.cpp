@@ -39,11 +39,17 @@ bool ParseLocaleNumber(std::string_view s, double& out) {
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
     size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { plain += s[i++]; ++digits; }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        plain += s[i++];
+        ++digits;
+    }
     if (i < s.size() && s[i] == sep) {
         plain += '.';
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { plain += s[i++]; ++digits; }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            plain += s[i++];
+            ++digits;
+        }
     }
     if (digits == 0) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -51,7 +57,10 @@ bool ParseLocaleNumber(std::string_view s, double& out) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
         size_t expDigits = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { plain += s[i++]; ++expDigits; }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            plain += s[i++];
+            ++expDigits;
+        }
         if (expDigits == 0) return false;
     }
     if (i != s.size()) return false;
@@ -61,7 +70,8 @@ bool ParseLocaleNumber(std::string_view s, double& out) {
 }
 
 int32_t RoundToInt32(double d) {
-    if (!std::isfinite(d) || d >= 2147483647.5 || d < -2147483648.5) throw platform::ConversionError(kInvalidVariantConversion);
+    if (!std::isfinite(d) || d >= 2147483647.5 || d < -2147483648.5)
+        throw platform::ConversionError(kInvalidVariantConversion);
     const int64_t r = platform::RoundHalfEven(d);
     if (r > std::numeric_limits<int32_t>::max() || r < std::numeric_limits<int32_t>::min())
         throw platform::ConversionError(kInvalidVariantConversion);
@@ -83,9 +93,7 @@ int32_t ReadInt(const std::string& text) {
     return v;
 }
 
-bool TryReadInt(const std::string& text, int32_t& out) {
-    return ParseStrictInt(platform::TrimControlsView(text), out);
-}
+bool TryReadInt(const std::string& text, int32_t& out) { return ParseStrictInt(platform::TrimControlsView(text), out); }
 
 int32_t ReadIntOf(const ScriptValue& v) {
     int32_t known;
@@ -97,10 +105,9 @@ int32_t ReadIntOf(const ScriptValue& v) {
 namespace {
 // Writes the digits backwards ending at `end`; returns where they start.
 char* FormatInt(int32_t i, char* end) {
-    static const char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+    static const char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                 "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                 "8081828384858687888990919293949596979899";
     char* p = end;
     uint32_t u = i < 0 ? 0u - static_cast<uint32_t>(i) : static_cast<uint32_t>(i);
     while (u >= 100) {
@@ -182,7 +189,7 @@ int32_t ToInteger(const ScriptValue& v) {
     switch (v.kind()) {
     case ScriptValue::Kind::Empty: return 0;
     case ScriptValue::Kind::Integer: return v.RawInt();
-    case ScriptValue::Kind::Boolean: return v.RawBool() ? -1 : 0;   // a true boolean is all bits set
+    case ScriptValue::Kind::Boolean: return v.RawBool() ? -1 : 0; // a true boolean is all bits set
     case ScriptValue::Kind::Number: return RoundToInt32(v.RawNumber());
     case ScriptValue::Kind::Text: {
         int32_t known;

@@ -14,10 +14,30 @@ public:
     enum class Kind : uint8_t { Empty, Text, Integer, Number, Boolean };
 
     ScriptValue() = default;
-    static ScriptValue FromText(std::string t) { ScriptValue v; v.kind_ = Kind::Text; v.text_ = std::move(t); return v; }
-    static ScriptValue FromInt(int32_t i) { ScriptValue v; v.kind_ = Kind::Integer; v.int_ = i; return v; }
-    static ScriptValue FromNumber(double d) { ScriptValue v; v.kind_ = Kind::Number; v.num_ = d; return v; }
-    static ScriptValue FromBool(bool b) { ScriptValue v; v.kind_ = Kind::Boolean; v.int_ = b; return v; }
+    static ScriptValue FromText(std::string t) {
+        ScriptValue v;
+        v.kind_ = Kind::Text;
+        v.text_ = std::move(t);
+        return v;
+    }
+    static ScriptValue FromInt(int32_t i) {
+        ScriptValue v;
+        v.kind_ = Kind::Integer;
+        v.int_ = i;
+        return v;
+    }
+    static ScriptValue FromNumber(double d) {
+        ScriptValue v;
+        v.kind_ = Kind::Number;
+        v.num_ = d;
+        return v;
+    }
+    static ScriptValue FromBool(bool b) {
+        ScriptValue v;
+        v.kind_ = Kind::Boolean;
+        v.int_ = b;
+        return v;
+    }
     // A text whose strict integer reading (ReadInt) is already known to be `i`; the
     // interpreter passes this along so that a number read again is not parsed again.
     static ScriptValue FromTextWithInt(std::string t, int32_t i) {

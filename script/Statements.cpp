@@ -32,7 +32,7 @@ CompiledStatement ClassifyLine(std::string trimmed) {
     else if (StartsWith(t, kCallPrefix)) st.kind = Kind::Call;
     else if (StartsWith(t, kForPrefix)) st.kind = Kind::For;
     else if (StartsWith(t, kIfPrefix)) st.kind = Kind::If;
-    else if (StartsWith(t, kOppsPrefix)) st.kind = Kind::Opps;      // a skipped line, whatever follows
+    else if (StartsWith(t, kOppsPrefix)) st.kind = Kind::Opps; // a skipped line, whatever follows
     else if (StartsWith(t, kWhilePrefix)) st.kind = Kind::While;
     else if (t == kRepeatWord) st.kind = Kind::Repeat;
     else st.kind = Kind::Assign;
@@ -65,8 +65,7 @@ CompiledPiece::CompiledPiece(std::vector<std::string> pieceLines)
     : lines(std::move(pieceLines)), statements(lines.size()), ready(lines.size(), 0) {}
 
 TExecute::TExecute(const ScriptContext& context)
-    : context_(context),
-      piece_(std::make_shared<CompiledPiece>(std::vector<std::string>())),
+    : context_(context), piece_(std::make_shared<CompiledPiece>(std::vector<std::string>())),
       viewPool_(static_cast<size_t>(kMaxEvalDepth) + 1) {}
 TExecute::~TExecute() = default;
 
@@ -96,9 +95,7 @@ const CondPlan& TExecute::CondOf(CompiledStatement& st) {
 
 // Lines from the first line that is exactly "begin_script" (any case, untrimmed) to the
 // first trimmed line that is exactly "end_script"; empty lines are skipped.
-bool TExecute::Run(const std::vector<std::string>& piece) {
-    return Run(std::make_shared<CompiledPiece>(piece));
-}
+bool TExecute::Run(const std::vector<std::string>& piece) { return Run(std::make_shared<CompiledPiece>(piece)); }
 
 bool TExecute::Run(std::shared_ptr<CompiledPiece> piece) {
     Variables.Clear();
@@ -134,10 +131,10 @@ bool TExecute::Exec(CompiledStatement& st, int32_t& index) {
     using Kind = CompiledStatement::Kind;
     const int32_t at = index;
     try {
-        platform::BetweenStatements();   // the player can quit out of any script
+        platform::BetweenStatements(); // the player can quit out of any script
         switch (st.kind) {
-        case Kind::Empty: return false;      // as an assignment of nothing to nothing: no effect
-        case Kind::Comment: return true;     // "#" as the first character
+        case Kind::Empty: return false;  // as an assignment of nothing to nothing: no effect
+        case Kind::Comment: return true; // "#" as the first character
         case Kind::Call: return RunCommand(st);
         case Kind::For: return RunFor(st, index);
         case Kind::If: return RunIf(CondOf(st), index);

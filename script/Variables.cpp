@@ -107,7 +107,7 @@ void TVariables::Remove(Entry* entry) {
 
 TVariables::Entry* TVariables::StoreText(Entry* where, const std::string& name, std::string&& text) {
     if (!where) return Append(name, std::move(text));
-    where->Respell(name);   // the name as spelled by this store
+    where->Respell(name); // the name as spelled by this store
     where->SetValue(std::move(text));
     return where;
 }

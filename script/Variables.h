@@ -50,15 +50,21 @@ public:
             state_ = kText;
             return value_;
         }
-        void SetValue(std::string&& text) { value_ = std::move(text); state_ = kText; }
+        void SetValue(std::string&& text) {
+            value_ = std::move(text);
+            state_ = kText;
+        }
         // A text whose strict integer reading is already known (isInt: it reads as `value`).
         void SetValue(const char* data, size_t size, bool isInt, int32_t value) {
-            value_.assign(data, size);   // may be this entry's own text
+            value_.assign(data, size); // may be this entry's own text
             state_ = isInt ? kTextInt : kTextNotInt;
             int_ = value;
         }
         // The decimal text of an integer.
-        void SetInt(int32_t value) { int_ = value; state_ = kIntOnly; }
+        void SetInt(int32_t value) {
+            int_ = value;
+            state_ = kIntOnly;
+        }
         // ReadInt of the value without raising.
         bool ReadInt(int32_t& out) const {
             if (state_ == kText) ReadText();

@@ -46,8 +46,8 @@ public:
 
     // ---- Fields -------------------------------------------------------------------------
     const ScriptContext& Context() const { return context_; }
-    TVariables Variables;              // the variables of the current run
-    ScriptValue ProcArg;               // the event's argument, read as "procarg"
+    TVariables Variables; // the variables of the current run
+    ScriptValue ProcArg;  // the event's argument, read as "procarg"
     // The piece's lines, set by Run; they do not change while it lasts.
     const std::vector<std::string>& Lines() const;
 
@@ -127,13 +127,13 @@ private:
     // An operand's text during a flat evaluation: where it is (a literal, a variable's
     // value or a text of its own) and its integer reading when known.
     struct OperandView {
-        const char* data = "";                       // the text, unless `lazy`
+        const char* data = ""; // the text, unless `lazy`
         size_t size = 0;
-        bool lazy = false;                           // the text is entry->Value(), not fetched yet
-        int8_t intState = 0;                         // 1 valid, -1 not an integer, 0 not read yet
+        bool lazy = false;   // the text is entry->Value(), not fetched yet
+        int8_t intState = 0; // 1 valid, -1 not an integer, 0 not read yet
         int32_t intValue = 0;
-        const TVariables::Entry* entry = nullptr;    // the variable whose value this is
-        std::string own;                             // a sprite field, the map title, procarg
+        const TVariables::Entry* entry = nullptr; // the variable whose value this is
+        std::string own;                          // a sprite field, the map title, procarg
     };
     // The result of a fold before it becomes a value: still the first operand's text
     // (its view), an integer, or a text of its own.
@@ -151,9 +151,9 @@ private:
     };
     // One side of a comparison.
     struct SideValue {
-        bool isInt = false;        // the text is exactly the decimal text of i
+        bool isInt = false; // the text is exactly the decimal text of i
         int32_t i = 0;
-        std::string_view text;     // the text (for isInt, written out on demand)
+        std::string_view text; // the text (for isInt, written out on demand)
         std::string storage;
     };
     struct CondState;
@@ -219,7 +219,7 @@ private:
     bool Compare(script::RelOp relOp, SideValue& left, SideValue& right);
 
     ScriptContext context_;
-    std::shared_ptr<CompiledPiece> piece_;   // never null
+    std::shared_ptr<CompiledPiece> piece_; // never null
     int depth_ = 0;
     int32_t errorLine_ = -1;
     // Operand views of the flat evaluations in progress, one list per nesting level.

@@ -47,8 +47,8 @@ void DrawBridge(Surface& s, bool along) {
     const Rgb board{168, 118, 70}, lit{196, 146, 94}, seam{96, 62, 34}, rail{110, 72, 40};
     for (int y = 0; y < T; ++y)
         for (int x = 0; x < T; ++x) {
-            const int u = along ? x : y;   // across the bridge
-            const int v = along ? y : x;   // along the bridge
+            const int u = along ? x : y; // across the bridge
+            const int v = along ? y : x; // along the bridge
             if (u < 2 || u > 13) continue;
             Rgb c = v % 4 == 0 ? lit : board;
             if (v % 4 == 3) c = seam;
@@ -155,8 +155,8 @@ Surface Recolour(const Look& look) {
     Surface s = starter::DrawSpriteSheet(starter::Look::Villager);
     const Rgb hurtTint{236, 48, 40};
     const std::vector<std::pair<Rgb, Rgb>> swaps = {
-        {{224, 194, 100}, look.Hair},     {{184, 150, 68}, look.HairShade}, {{92, 160, 64}, look.Tunic},
-        {{62, 118, 44}, look.TunicShade}, {{200, 160, 96}, look.Belt},      {{138, 106, 64}, look.Trousers},
+        {{224, 194, 100}, look.Hair},       {{184, 150, 68}, look.HairShade}, {{92, 160, 64}, look.Tunic},
+        {{62, 118, 44}, look.TunicShade},   {{200, 160, 96}, look.Belt},      {{138, 106, 64}, look.Trousers},
         {{112, 84, 48}, look.TrousersShade}};
     std::map<uint32_t, uint32_t> table;
     for (const auto& [from, to] : swaps) {
@@ -191,7 +191,7 @@ void DrawSlimeFrame(Surface& s, int ox, int dir, int frame, bool hurt) {
     // Shine on top.
     Put(s, ox + 6, int(cy - ry * 0.6), {236, 255, 230});
     Put(s, ox + 7, int(cy - ry * 0.6), {200, 250, 200});
-    if (dir == 2) return;   // seen from behind
+    if (dir == 2) return; // seen from behind
     const int shift = dir == 0 ? -2 : dir == 1 ? 2 : 0;
     const int ey = int(cy) - 1;
     for (int ex : {6 + shift, 10 + shift}) {
@@ -205,7 +205,7 @@ void DrawSlimeFrame(Surface& s, int ox, int dir, int frame, bool hurt) {
 Surface DrawSlime() {
     Surface s = Blank(starter::kHurtOffset + 4 * starter::kSpriteAnim * T, T);
     for (int hurt = 0; hurt < 2; ++hurt)
-        for (int dir = 0; dir < 4; ++dir)   // bands: right, left, up, down
+        for (int dir = 0; dir < 4; ++dir) // bands: right, left, up, down
             for (int f = 0; f < starter::kSpriteAnim; ++f) {
                 const int look = dir == 0 ? 1 : dir == 1 ? 0 : dir == 2 ? 2 : 3;
                 DrawSlimeFrame(s, hurt * starter::kHurtOffset + (dir * starter::kSpriteAnim + f) * T, look, f, hurt);
@@ -225,12 +225,24 @@ platform::ImageList DrawTileSet() {
         switch (static_cast<ExtraTile>(n)) {
         case BridgeAcross: DrawBridge(s, false); break;
         case BridgeAlong: DrawBridge(s, true); break;
-        case Fence: CopyTile(grass, s); DrawFence(s); break;
+        case Fence:
+            CopyTile(grass, s);
+            DrawFence(s);
+            break;
         case ForestFloor: DrawForestFloor(s); break;
         case Cobble: DrawCobble(s); break;
-        case Rock: CopyTile(grass, s); DrawRock(s); break;
-        case Pillar: DrawCobble(s); DrawPillar(s); break;
-        case Well: DrawCobble(s); DrawWell(s); break;
+        case Rock:
+            CopyTile(grass, s);
+            DrawRock(s);
+            break;
+        case Pillar:
+            DrawCobble(s);
+            DrawPillar(s);
+            break;
+        case Well:
+            DrawCobble(s);
+            DrawWell(s);
+            break;
         case ExtraTileEnd: break;
         }
         item.Picture.TransparentColor = platform::kMagenta;
@@ -241,7 +253,7 @@ platform::ImageList DrawTileSet() {
 }
 
 const char* SheetFile(int n) {
-    static const char* const names[SheetCount] = {"hero.bmp",  "mara.bmp",  "elder.bmp",
+    static const char* const names[SheetCount] = {"hero.bmp",   "mara.bmp",  "elder.bmp",
                                                   "miller.bmp", "slime.bmp", "keeper.bmp"};
     return n >= 1 && n <= SheetCount ? names[n - 1] : "";
 }
@@ -251,15 +263,30 @@ Surface DrawSheet(int n) {
     case HeroSheet: return starter::DrawSpriteSheet(starter::Look::Hero);
     case MaraSheet: return starter::DrawSpriteSheet(starter::Look::Villager);
     case ElderSheet:
-        return Recolour({{206, 206, 214}, {156, 156, 168}, {122, 72, 164}, {88, 50, 124}, {226, 192, 88},
-                         {96, 62, 126}, {76, 46, 100}});
+        return Recolour({{206, 206, 214},
+                         {156, 156, 168},
+                         {122, 72, 164},
+                         {88, 50, 124},
+                         {226, 192, 88},
+                         {96, 62, 126},
+                         {76, 46, 100}});
     case MillerSheet:
-        return Recolour({{120, 70, 36}, {86, 48, 24}, {228, 224, 206}, {184, 178, 158}, {150, 110, 60},
-                         {70, 96, 150}, {52, 74, 120}});
+        return Recolour({{120, 70, 36},
+                         {86, 48, 24},
+                         {228, 224, 206},
+                         {184, 178, 158},
+                         {150, 110, 60},
+                         {70, 96, 150},
+                         {52, 74, 120}});
     case SlimeSheet: return DrawSlime();
     case KeeperSheet:
-        return Recolour({{40, 36, 44}, {24, 22, 28}, {52, 148, 160}, {34, 104, 116}, {230, 210, 140},
-                         {232, 232, 236}, {190, 190, 200}});
+        return Recolour({{40, 36, 44},
+                         {24, 22, 28},
+                         {52, 148, 160},
+                         {34, 104, 116},
+                         {230, 210, 140},
+                         {232, 232, 236},
+                         {190, 190, 200}});
     default: return Blank(T, T);
     }
 }

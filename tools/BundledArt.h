@@ -13,8 +13,8 @@ namespace tools::bundled {
 
 // Tiles appended after the starter tile set, numbered on from its last picture.
 enum ExtraTile : int16_t {
-    BridgeAcross = starter::StaticTileCount,   // planks for walking east and west
-    BridgeAlong,                               // planks for walking north and south
+    BridgeAcross = starter::StaticTileCount, // planks for walking east and west
+    BridgeAlong,                             // planks for walking north and south
     Fence,
     ForestFloor,
     Cobble,
@@ -30,7 +30,15 @@ platform::ImageList DrawTileSet();
 // The sprite sheets of the game, numbered as image.txt lists them. A talking sprite's
 // portrait comes from the sheet numbered like the sprite, so every person who talks is
 // created under the number of their own sheet.
-enum Sheet : int { HeroSheet = 1, MaraSheet, ElderSheet, MillerSheet, SlimeSheet, KeeperSheet, SheetCount = KeeperSheet };
+enum Sheet : int {
+    HeroSheet = 1,
+    MaraSheet,
+    ElderSheet,
+    MillerSheet,
+    SlimeSheet,
+    KeeperSheet,
+    SheetCount = KeeperSheet
+};
 // File name of sheet n under sprite\.
 const char* SheetFile(int n);
 platform::Surface DrawSheet(int n);

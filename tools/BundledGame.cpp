@@ -85,7 +85,9 @@ std::string ClockPiece(const std::string& evening) {
            "call debugmsg(\"Day \" & day & \" - midday\")\n"
            "elseif (phase==120)\n"
            "call debugmsg(\"Day \" & day & \" - evening\")\n"
-           "call showmsg(\"" + evening + "\",240)\n"
+           "call showmsg(\"" +
+           evening +
+           "\",240)\n"
            "elseif (phase==180)\n"
            "call debugmsg(\"Day \" & day & \" - night\")\n"
            "endif\n"
@@ -103,12 +105,20 @@ std::string ClockPiece(const std::string& evening) {
 std::string Arrival(const std::string& tune, int bit, const std::string& found) {
     const std::string b = std::to_string(bit);
     return "seen = sp_sp[62]\n"
-           "mine = seen / " + b + " % 2\n"
+           "mine = seen / " +
+           b +
+           " % 2\n"
            "if (mine==0)\n"
-           "sp_sp[62] = seen + " + b + "\n"
-           "call showmsg(\"" + found + "\",240)\n"
+           "sp_sp[62] = seen + " +
+           b +
+           "\n"
+           "call showmsg(\"" +
+           found +
+           "\",240)\n"
            "endif\n"
-           "call open_media(\"" + tune + "\")\n"
+           "call open_media(\"" +
+           tune +
+           "\")\n"
            "call play_media()\n";
 }
 
@@ -132,11 +142,13 @@ std::string VillageScript() {
                  // The hero is made only once (a living hero has hit points), so coming
                  // back keeps its place, points and class.
                  "if (sp_hp[1]==0)\n"
-                 "call create_new_sprite(1,\"Hero\"," + x + "," + y + ",1,100,60,0,\"\")\n"
-                 "endif\n"
-                 "call create_new_sprite(2,\"Mara\",256,64,2,40,0,0,\"villager.txt\")\n"
-                 "call create_new_sprite(3,\"Elder Tobin\",112,128,3,40,0,0,\"villager.txt\")\n"
-                 "call talk(3,\"Beware the slime in the southern woods!\")\n" +
+                 "call create_new_sprite(1,\"Hero\"," +
+                     x + "," + y +
+                     ",1,100,60,0,\"\")\n"
+                     "endif\n"
+                     "call create_new_sprite(2,\"Mara\",256,64,2,40,0,0,\"villager.txt\")\n"
+                     "call create_new_sprite(3,\"Elder Tobin\",112,128,3,40,0,0,\"villager.txt\")\n"
+                     "call talk(3,\"Beware the slime in the southern woods!\")\n" +
                      Arrival("village.mp3", 1, "Willowbrook. Arrows walk, Shift casts, S shows your stats."),
                  "Evening falls over Willowbrook; lanterns glow in the windows.");
 }

@@ -13,7 +13,7 @@
 namespace tools::bundled {
 
 struct BundledMap {
-    std::string FileName;   // under maps\, and the name of its script under scripts\.
+    std::string FileName; // under maps\, and the name of its script under scripts\.
     TMapBlock Block;
 };
 

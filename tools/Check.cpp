@@ -43,10 +43,10 @@ std::string FormatFinding(const Finding& f) {
 namespace {
 
 // Sizes the engine cuts out of its pictures.
-constexpr int kHurtOffset = 128;                  // hurt frames lie this far right, whatever the tile size
-constexpr int kGaugeWidth = 96, kGaugeHeight = 13;   // the bars stretch this rectangle
-constexpr int kSpellWidth = 192, kSpellHeight = 96;  // the four strips of the spell picture
-constexpr int kSpellTileNumber = 6;               // a spell turns marked cells into animated tile 6
+constexpr int kHurtOffset = 128;                    // hurt frames lie this far right, whatever the tile size
+constexpr int kGaugeWidth = 96, kGaugeHeight = 13;  // the bars stretch this rectangle
+constexpr int kSpellWidth = 192, kSpellHeight = 96; // the four strips of the spell picture
+constexpr int kSpellTileNumber = 6;                 // a spell turns marked cells into animated tile 6
 constexpr int kSheetTable = 64, kAnimTable = 32, kMagicTable = 32, kSoundTable = 32;
 constexpr int kMaxAnimatedCode = 1031;
 
@@ -117,8 +117,8 @@ private:
 struct MapInfo {
     std::string Shown;
     TMapBlock Block;
-    std::set<int> Entries;      // cells (column*20 + row) where the player arrives
-    bool EntryUnknown = false;  // also entered where a script puts it
+    std::set<int> Entries;     // cells (column*20 + row) where the player arrives
+    bool EntryUnknown = false; // also entered where a script puts it
 };
 
 class GameCheck {
@@ -132,7 +132,7 @@ public:
         CheckSets();
         CheckPictures();
         CheckMagicTxt();
-        CheckScripts();   // before the maps: load_map lines add maps to visit
+        CheckScripts(); // before the maps: load_map lines add maps to visit
         CheckMaps();
         return std::move(out_);
     }
@@ -144,7 +144,9 @@ private:
         out_.push_back(Finding{file, line, level, std::move(message)});
     }
     void Error(const std::string& file, int line, std::string m) { Report(file, line, Severity::Error, std::move(m)); }
-    void Warning(const std::string& file, int line, std::string m) { Report(file, line, Severity::Warning, std::move(m)); }
+    void Warning(const std::string& file, int line, std::string m) {
+        Report(file, line, Severity::Warning, std::move(m));
+    }
 
     enum class Found { Exact, OtherCase, Missing };
 
@@ -193,7 +195,7 @@ private:
         ini_ = platform::IniFile(path);
         lines_ = std::make_unique<IniLines>(ReadAll(path));
         const int32_t rawTile = ini_.ReadInteger("Info", "TileSize", 0);
-        tile_ = rawTile & 0xFF;   // the engine keeps it in one byte
+        tile_ = rawTile & 0xFF; // the engine keeps it in one byte
         if (tile_ == 0)
             Error("image.txt", KeyLine("Info", "TileSize"), "[Info] TileSize is missing or 0: the engine cannot start");
         else if (rawTile != tile_)
@@ -202,8 +204,8 @@ private:
         const int32_t rawAnim = ini_.ReadInteger("Info", "SpriteAnim", 2);
         spriteAnim_ = rawAnim & 0xFF;
         if (spriteAnim_ == 0)
-            Error("image.txt", KeyLine("Info", "SpriteAnim"), "SpriteAnim " + std::to_string(rawAnim) +
-                                                                  " leaves no walking frame (it is kept modulo 256)");
+            Error("image.txt", KeyLine("Info", "SpriteAnim"),
+                  "SpriteAnim " + std::to_string(rawAnim) + " leaves no walking frame (it is kept modulo 256)");
         anim_ = ini_.ReadInteger("Info", "Anim", 1);
         if (anim_ < 1)
             Error("image.txt", KeyLine("Info", "Anim"),
@@ -223,7 +225,8 @@ private:
         const int n = TableCount(raw, table);
         if (static_cast<int16_t>(raw & 0xFFFF) > table)
             Warning("image.txt", KeyLine("Info", key),
-                    std::string(key) + " " + std::to_string(raw) + ": only the first " + std::to_string(table) + " are loaded");
+                    std::string(key) + " " + std::to_string(raw) + ": only the first " + std::to_string(table) +
+                        " are loaded");
         return n;
     }
 
@@ -282,8 +285,9 @@ private:
 
     void AtLeast(const std::string& shown, const platform::Surface& pic, int64_t w, int64_t h, const std::string& why) {
         if (pic.Width() >= w && pic.Height() >= h) return;
-        Error(shown, 0, std::to_string(pic.Width()) + "x" + std::to_string(pic.Height()) + " is too small: " + why +
-                            " needs at least " + std::to_string(w) + "x" + std::to_string(h));
+        Error(shown, 0,
+              std::to_string(pic.Width()) + "x" + std::to_string(pic.Height()) + " is too small: " + why +
+                  " needs at least " + std::to_string(w) + "x" + std::to_string(h));
     }
 
     void CheckPictures() {
@@ -295,10 +299,9 @@ private:
             if (!NamedPicture("Sprites", n, "sprite", pic, shown) || T == 0) continue;
             const int walk = 4 * A * T;
             if (pic.Width() < walk || pic.Height() < T)
-                AtLeast(shown, pic, walk, T, "4 directions of " + std::to_string(A) + " frames of " + std::to_string(T) + " pixels");
-            else
-                AtLeast(shown, pic, kHurtOffset + walk, T,
-                        "the hurt frames, 128 pixels right of the walking frames,");
+                AtLeast(shown, pic, walk, T,
+                        "4 directions of " + std::to_string(A) + " frames of " + std::to_string(T) + " pixels");
+            else AtLeast(shown, pic, kHurtOffset + walk, T, "the hurt frames, 128 pixels right of the walking frames,");
         }
         if (Need("sprite\\baloon.bmp", path, "sprite/baloon.bmp", 0, "start-up stops at the talk balloon")) {
             platform::Surface pic;
@@ -307,7 +310,8 @@ private:
         for (int n = 1; n <= animTiles_; ++n) {
             platform::Surface pic;
             if (!NamedPicture("ATiles", n, "anim", pic, shown) || T == 0 || anim_ < 1) continue;
-            AtLeast(shown, pic, int64_t(anim_) * T, T, std::to_string(anim_) + " frames (Anim) of " + std::to_string(T) + " pixels");
+            AtLeast(shown, pic, int64_t(anim_) * T, T,
+                    std::to_string(anim_) + " frames (Anim) of " + std::to_string(T) + " pixels");
         }
         for (int n = 1; n <= 2; ++n) {
             const std::string rel = "tiles\\gauge" + std::to_string(n) + ".bmp";
@@ -324,15 +328,16 @@ private:
 
     void CheckMagicTxt() {
         std::string path;
-        if (Locate("magic.txt", path) == Found::Missing) return;   // every spell key has a default
+        if (Locate("magic.txt", path) == Found::Missing) return; // every spell key has a default
         if (Locate("magic.txt", path) == Found::OtherCase) Need("magic.txt", path, "magic.txt", 0, "");
         const platform::IniFile magic(path);
         const int32_t count = static_cast<int16_t>(magic.ReadInteger("Info", "MagicCount", 1) & 0xFFFF);
         // The stats show "Current Spell: NAME - COST"; at start-up the player's Magic is 0,
         // so the spell's Power is 5 and its cost ManaCost - 4.
         if (count >= 1 && tile_ > 0) {
-            const std::string line = "Current Spell: " + magic.ReadString("Magic", "Name1", "") + " - " +
-                                     std::to_string(static_cast<int16_t>(magic.ReadInteger("Magic", "ManaCost1", 50) - 4));
+            const std::string line =
+                "Current Spell: " + magic.ReadString("Magic", "Name1", "") + " - " +
+                std::to_string(static_cast<int16_t>(magic.ReadInteger("Magic", "ManaCost1", 50) - 4));
             const int w = ShownTextWidth(line, false);
             if (w > tile_ * 20)
                 Warning("magic.txt", IniLines(ReadAll(path)).Key("Magic", "Name1"),
@@ -379,9 +384,8 @@ private:
         std::string path;
         switch (r.What) {
         case ScriptReference::Kind::Map:
-            if (Need("maps\\" + r.Name, path, script, r.Line, "load_map shows the missing-map box"))
-                Visit(r.Name);
-            movedByScript_.insert(AsciiLower(r.Name));   // the player lands where it stood
+            if (Need("maps\\" + r.Name, path, script, r.Line, "load_map shows the missing-map box")) Visit(r.Name);
+            movedByScript_.insert(AsciiLower(r.Name)); // the player lands where it stood
             break;
         case ScriptReference::Kind::PlayerStart: {
             // "x y" of create_new_sprite(1, ...): the start of main.txt's first map, or of
@@ -483,16 +487,16 @@ private:
         if (tile_ > 0 && !m.MapTitle().empty()) {
             const int w = ShownTextWidth(m.MapTitle(), false);
             if (w > tile_ * 20)
-                Warning(shown, 0, "the map title is " + std::to_string(w) + " pixels wide, but the field shows " +
-                                      std::to_string(tile_ * 20) + ": its end is cut off; shorten it");
+                Warning(shown, 0,
+                        "the map title is " + std::to_string(w) + " pixels wide, but the field shows " +
+                            std::to_string(tile_ * 20) + ": its end is cut off; shorten it");
         }
         MapInfo& info = maps_[AsciiLower(name)];
         info.Shown = shown;
         info.Block = m;
         // The map's own script is optional, but one found only in other case is fragile.
         std::string script;
-        if (Locate("scripts\\" + name, script) == Found::OtherCase)
-            Need("scripts\\" + name, script, shown, 0, "");
+        if (Locate("scripts\\" + name, script) == Found::OtherCase) Need("scripts\\" + name, script, shown, 0, "");
     }
 
     // Why a tile code names no picture, or "" when it names one.
@@ -513,7 +517,7 @@ private:
     void CheckTiles(const std::string& shown, const TMapBlock& m) {
         for (int L = 1; L <= 3; ++L) {
             // One finding per bad code and layer: where it first stands and how often.
-            std::map<int, std::pair<int, int>> bad;   // code -> (first cell, count)
+            std::map<int, std::pair<int, int>> bad; // code -> (first cell, count)
             for (int c = 0; c < kFieldCells; ++c)
                 for (int r = 0; r < kFieldCells; ++r) {
                     const int code = m.Layer(L, c, r);
@@ -525,8 +529,9 @@ private:
                 const int c = where.first / 20, r = where.first % 20;
                 std::string at = "column " + std::to_string(c) + ", row " + std::to_string(r);
                 if (where.second > 1) at += ", and " + std::to_string(where.second - 1) + " more cells";
-                Error(shown, 0, "layer " + std::to_string(L) + ": tile code " + std::to_string(code) + " (" + at + ") " +
-                                    BadCode(code));
+                Error(shown, 0,
+                      "layer " + std::to_string(L) + ": tile code " + std::to_string(code) + " (" + at + ") " +
+                          BadCode(code));
             }
         }
     }
@@ -535,9 +540,12 @@ private:
         if (noImageTxt_ || animTiles_ >= kSpellTileNumber) return;
         for (int i = 0; i < 400; ++i)
             if (m.Bytes[TMapBlock::SpellGridOffset + i] == 1) {
-                Error(shown, 0, "the spell grid marks cells (column " + std::to_string(i / 20) + ", row " +
-                                    std::to_string(i % 20) + "), but the spell tile is animated tile 6 and image.txt "
-                                    "loads " + std::to_string(animTiles_) + " (CATile)");
+                Error(shown, 0,
+                      "the spell grid marks cells (column " + std::to_string(i / 20) + ", row " +
+                          std::to_string(i % 20) +
+                          "), but the spell tile is animated tile 6 and image.txt "
+                          "loads " +
+                          std::to_string(animTiles_) + " (CATile)");
                 return;
             }
     }
@@ -553,12 +561,12 @@ private:
     // exactly, for the game's tile size.
 
     struct GridTest {
-        int Offset;   // the grid tested (walk or vertical)
-        int C, R;     // the cell as the engine computes it
+        int Offset; // the grid tested (walk or vertical)
+        int C, R;   // the cell as the engine computes it
     };
     struct ExitRoute {
-        int C, R;                       // the cell in the field the player leaves from
-        std::vector<GridTest> Tests;    // every byte that must be non-zero, in order
+        int C, R;                    // the cell in the field the player leaves from
+        std::vector<GridTest> Tests; // every byte that must be non-zero, in order
     };
 
     static const char* SideName(int side) {
@@ -573,7 +581,7 @@ private:
         ExitRoute e{};
         int p = 0;
         switch (side) {
-        case 0:   // north: up out of row 0 until Y < -10
+        case 0: // north: up out of row 0 until Y < -10
             e = {i, 0, {}};
             for (p = 0; !(p < -kSlack) && e.Tests.size() < 2 * kMaxSteps; p -= T) {
                 const int r = p / T;
@@ -581,7 +589,7 @@ private:
                 e.Tests.push_back({TMapBlock::WalkGridOffset, i, r - 1});
             }
             break;
-        case 1:   // south: down out of row 19 until Y > F + 10
+        case 1: // south: down out of row 19 until Y > F + 10
             e = {i, 19, {}};
             for (p = 19 * T; !(p > F + kSlack) && e.Tests.size() < 2 * kMaxSteps; p += T) {
                 const int r = p / T;
@@ -589,12 +597,12 @@ private:
                 e.Tests.push_back({TMapBlock::WalkGridOffset, i, r + 1});
             }
             break;
-        case 2:   // east: right out of column 19 until X > F - 10
+        case 2: // east: right out of column 19 until X > F - 10
             e = {19, i, {}};
             for (p = 19 * T; !(p > F - kSlack) && e.Tests.size() < kMaxSteps; p += T)
                 e.Tests.push_back({TMapBlock::WalkGridOffset, p / T + 1, i});
             break;
-        default:  // west: X < 10 holds in column 0 already
+        default: // west: X < 10 holds in column 0 already
             e = {0, i, {}};
             for (p = 0; !(p < kSlack) && e.Tests.size() < kMaxSteps; p -= T)
                 e.Tests.push_back({TMapBlock::WalkGridOffset, p / T - 1, i});
@@ -619,8 +627,9 @@ private:
     static std::string TestName(const GridTest& t) {
         const bool walk = t.Offset == TMapBlock::WalkGridOffset;
         const bool inside = t.C >= 0 && t.C < kFieldCells && t.R >= 0 && t.R < kFieldCells;
-        if (inside) return std::string(walk ? "walk grid" : "vertical grid") + " column " + std::to_string(t.C) +
-                           ", row " + std::to_string(t.R);
+        if (inside)
+            return std::string(walk ? "walk grid" : "vertical grid") + " column " + std::to_string(t.C) + ", row " +
+                   std::to_string(t.R);
         return std::string(walk ? "the walk" : "the vertical") + " test at column " + std::to_string(t.C) + ", row " +
                std::to_string(t.R) + " (outside the field), which reads " + ByteName(TestByte(t));
     }
@@ -671,13 +680,15 @@ private:
     // when its first step in is refused and it stays outside the field.
     static int Arrival(const TMapBlock& m, int sideLeft, int i) {
         switch (sideLeft) {
-        case 0:   // left the neighbour northwards: Y = F here, a step up into row 19
-            return m.Grid(TMapBlock::VerticalGridOffset, i, 19) && m.Grid(TMapBlock::WalkGridOffset, i, 19) ? i * 20 + 19 : -1;
-        case 1:   // southwards: Y = -10, which is row 0
+        case 0: // left the neighbour northwards: Y = F here, a step up into row 19
+            return m.Grid(TMapBlock::VerticalGridOffset, i, 19) && m.Grid(TMapBlock::WalkGridOffset, i, 19)
+                       ? i * 20 + 19
+                       : -1;
+        case 1: // southwards: Y = -10, which is row 0
             return i * 20;
-        case 2:   // eastwards: X = 0, column 0
+        case 2: // eastwards: X = 0, column 0
             return i;
-        default:  // westwards: X = F, a step left into column 19
+        default: // westwards: X = F, a step left into column 19
             return m.Grid(TMapBlock::WalkGridOffset, 19, i) ? 19 * 20 + i : -1;
         }
     }
@@ -715,7 +726,7 @@ private:
         const bool known = !info.Entries.empty();
         const std::set<int> reach = known ? Fill(m, info.Entries) : LargestArea(m);
         const auto links = Links(m);
-        std::set<long> carriers;   // walk-grid bytes some exit reads
+        std::set<long> carriers; // walk-grid bytes some exit reads
         for (int side = 0; side < 4; ++side) {
             const std::string& link = links[side];
             const bool rows = side < 2;
@@ -741,21 +752,22 @@ private:
             };
             if (link.empty()) {
                 if (crossAt >= 0)
-                    Warning(shown, 0, std::string("the player can walk off the ") + SideName(side) + " edge from " +
-                                          where(crossAt) + ", but the map has no " + SideName(side) +
-                                          " link: the missing-map box shows");
+                    Warning(shown, 0,
+                            std::string("the player can walk off the ") + SideName(side) + " edge from " +
+                                where(crossAt) + ", but the map has no " + SideName(side) +
+                                " link: the missing-map box shows");
                 continue;
             }
             std::string path;
             if (Need("maps\\" + link, path, shown, 0,
-                     std::string("the ") + SideName(side) + " link names no map; crossing that edge shows the missing-map box"))
+                     std::string("the ") + SideName(side) +
+                         " link names no map; crossing that edge shows the missing-map box"))
                 Visit(link);
             if (crossAt >= 0) continue;
             std::string why;
             if (firstReachable < 0)
                 why = "no cell of " + line + " can be reached" + (known ? " from where the player enters" : "");
-            else if (Route(side, firstReachable).Tests.empty())
-                why = "no cell of " + line + " can be reached";
+            else if (Route(side, firstReachable).Tests.empty()) why = "no cell of " + line + " can be reached";
             else
                 why = "from " + where(firstReachable) + " the engine tests, in order: " + tests(firstReachable, false) +
                       "; these must be non-zero (walkable and open) and " + tests(firstReachable, true) + " is 0";
@@ -774,9 +786,10 @@ private:
             list += (k ? "; " : "") + std::string("column ") + std::to_string(lost[k] / 20) + ", row " +
                     std::to_string(lost[k] % 20);
         if (lost.size() > 6) list += "; and " + std::to_string(lost.size() - 6) + " more";
-        Warning(shown, 0, std::to_string(lost.size()) + " walkable cell" + (lost.size() == 1 ? "" : "s") +
-                              " cannot be reached from any entry of the map (" + list +
-                              "): clear them in the walk grid or open a way to them");
+        Warning(shown, 0,
+                std::to_string(lost.size()) + " walkable cell" + (lost.size() == 1 ? "" : "s") +
+                    " cannot be reached from any entry of the map (" + list +
+                    "): clear them in the walk grid or open a way to them");
     }
 
     std::string dir_;
@@ -786,13 +799,13 @@ private:
     bool noImageTxt_ = false;
     int tile_ = 0, spriteAnim_ = 2, anim_ = 1;
     int sheets_ = 0, animTiles_ = 0, magicImages_ = 0;
-    int tileCount_ = -1;   // unknown until graf.dxg is read
+    int tileCount_ = -1; // unknown until graf.dxg is read
     std::set<std::string> seenMaps_;
     std::deque<std::string> queue_;
     int balloonWidth_ = 0;
-    std::map<std::string, MapInfo> maps_;                  // by lower-case name
-    std::vector<std::pair<std::string, int>> starts_;      // map (lower case), start cell
-    std::set<std::string> movedByScript_;                  // maps load_map enters
+    std::map<std::string, MapInfo> maps_;             // by lower-case name
+    std::vector<std::pair<std::string, int>> starts_; // map (lower case), start cell
+    std::set<std::string> movedByScript_;             // maps load_map enters
 };
 
 } // namespace

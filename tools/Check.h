@@ -17,8 +17,8 @@ enum class Severity { Warning, Error };
 // One finding, printed as "file:line: error: message" (or "file: ..." when it is about
 // the whole file).
 struct Finding {
-    std::string File;   // relative to the game folder, with "/" between folders
-    int Line = 0;       // 1-based; 0 when the finding is about the whole file
+    std::string File; // relative to the game folder, with "/" between folders
+    int Line = 0;     // 1-based; 0 when the finding is about the whole file
     Severity Level = Severity::Error;
     std::string Message;
 };
@@ -38,8 +38,8 @@ struct ScriptReference {
 // What the script lint knows about the game (counts from image.txt); zero: unknown.
 struct ScriptContext {
     int SpriteSheets = 0;
-    int TileSize = 0;       // the field is 20 tiles wide: the message line's width
-    int BalloonWidth = 0;   // width of sprite/baloon.bmp
+    int TileSize = 0;     // the field is 20 tiles wide: the message line's width
+    int BalloonWidth = 0; // width of sprite/baloon.bmp
 };
 
 // Talk balloon text starts at this x of the balloon picture.
@@ -52,8 +52,7 @@ int ShownTextWidth(const std::string& text, bool balloon);
 // Checks the lines of one script file. `file` is the name used in the findings; the
 // literal file names its commands refer to are appended to `refs` when given.
 std::vector<Finding> CheckScriptText(const std::string& file, const std::string& content,
-                                     const ScriptContext& context = {},
-                                     std::vector<ScriptReference>* refs = nullptr);
+                                     const ScriptContext& context = {}, std::vector<ScriptReference>* refs = nullptr);
 
 // Checks a whole game folder (a path of this system).
 std::vector<Finding> CheckGame(const std::string& gameDir);

@@ -69,8 +69,7 @@ bool InList(const std::string& word, std::initializer_list<const char*> list) {
         if (word == w) return true;
     return false;
 }
-template <size_t N>
-bool InTable(const std::string& word, const char* const (&table)[N], bool ignoreCase = false) {
+template <size_t N> bool InTable(const std::string& word, const char* const (&table)[N], bool ignoreCase = false) {
     for (const char* w : table)
         if (ignoreCase ? SameAsciiIgnoreCase(word, w) : word == w) return true;
     return false;
@@ -88,7 +87,8 @@ bool Quoted(const std::string& s, std::string& inner) {
 // A name as a variable is written: a letter or "_", then letters, digits and "_".
 bool IsName(const std::string& s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // The position of a '#' outside quotes after the line's first character, or npos.
@@ -202,7 +202,7 @@ private:
     // "end_script".
     void CheckPieces() {
         const int n = static_cast<int>(lines_.size());
-        std::set<int> begins;                 // block starts that some header reaches
+        std::set<int> begins; // block starts that some header reaches
         std::set<int> reportedBegins;
         std::set<std::pair<int, int>> checked;
         std::vector<bool> inBlock(lines_.size(), false);
@@ -214,12 +214,13 @@ private:
                 const std::vector<int> found(search.begins.begin(), search.begins.end());
                 const bool standalone = TrimLine(lines_[h]) == header;
                 if (search.begins.empty() || (search.ended && !search.HasBlock())) {
-                    if (standalone) Warning(h + 1, header + " has no begin_script ... end_script block after it: nothing runs");
+                    if (standalone)
+                        Warning(h + 1, header + " has no begin_script ... end_script block after it: nothing runs");
                     continue;
                 }
                 if (!search.ended) {
-                    Error(found.back() + 1, "no end_script after this begin_script: the " + std::string(event) +
-                                                " piece never runs");
+                    Error(found.back() + 1,
+                          "no end_script after this begin_script: the " + std::string(event) + " piece never runs");
                     reportedBegins.insert(found.back());
                     continue;
                 }
@@ -231,7 +232,8 @@ private:
                 const int end = static_cast<int>(search.end);
                 begins.insert(begin);
                 if (++runs == 2 && standalone)
-                    Warning(h + 1, "a second " + header + " header in this file: both blocks run, each with its own variables");
+                    Warning(h + 1, "a second " + header +
+                                       " header in this file: both blocks run, each with its own variables");
                 if (checked.insert({begin, end}).second) {
                     for (int i = begin; i <= end; ++i) inBlock[i] = true;
                     CheckBlock(begin, end);
@@ -272,7 +274,8 @@ private:
                 if (SameAsciiIgnoreCase(name, e))
                     Error(i + 1, "'" + name + "()' is no event: piece names match with case; write " + e + "()");
         } else if (t == name + "()") {
-            Warning(i + 1, "no event runs a piece named '" + name + "': the events are onEnter, onExit, onLoop and onDie");
+            Warning(i + 1,
+                    "no event runs a piece named '" + name + "': the events are onEnter, onExit, onLoop and onDie");
         }
     }
 
@@ -285,21 +288,20 @@ private:
         if (at != 0) {
             const bool never = at >= block.size();
             const std::string what = never ? "the piece never starts"
-                                           : "the piece starts only at line " + std::to_string(begin + at + 1) +
-                                                 " ('" + block[at] + "'); the lines before it never run";
+                                           : "the piece starts only at line " + std::to_string(begin + at + 1) + " ('" +
+                                                 block[at] + "'); the lines before it never run";
             if (SameAsciiIgnoreCase(TrimLine(lines_[begin]), "begin_script"))
                 Error(begin + 1, "begin_script is indented or has blanks after it: " + what);
-            else
-                Error(begin + 1, "text beside begin_script: " + what + "; begin_script stands alone on its line");
+            else Error(begin + 1, "text beside begin_script: " + what + "; begin_script stands alone on its line");
             if (never) return;
         }
         const int start = begin + static_cast<int>(at);
         const std::string e = TrimLine(lines_[end]);
         if (!script::IsRunEnd(e)) {
             if (SameAsciiIgnoreCase(e, "end_script"))
-                Warning(end + 1, "'" + e + "' does not end the run (end_script matches with case): it runs as a statement");
-            else
-                Warning(end + 1, "text beside end_script: the line does not end the run and runs as a statement");
+                Warning(end + 1,
+                        "'" + e + "' does not end the run (end_script matches with case): it runs as a statement");
+            else Warning(end + 1, "text beside end_script: the line does not end the run and runs as a statement");
         }
         std::vector<OpenBlock> stack;
         assigned_.clear();
@@ -317,7 +319,8 @@ private:
 
     // A closing word: it closes the innermost open block when that is its kind.
     // `quiet`: the line was already reported as a slip, so a missing block adds nothing.
-    void Close(std::vector<OpenBlock>& stack, OpenBlock::Kind k, int line, const std::string& word, bool quiet = false) {
+    void Close(std::vector<OpenBlock>& stack, OpenBlock::Kind k, int line, const std::string& word,
+               bool quiet = false) {
         if (!stack.empty() && stack.back().What == k) {
             stack.pop_back();
             return;
@@ -376,7 +379,7 @@ private:
                                          ? "'" + before + "' is no longer a block line"
                                          : "it stores nothing or another value") +
                                     "); put the comment on a line of its own");
-                t = before;   // checked as the designer meant it
+                t = before; // checked as the designer meant it
                 if (t.empty()) return;
             }
         }
@@ -442,7 +445,8 @@ private:
             std::string why = word != lw ? "keywords are lower case" : "write one blank between '" + lw + "' and '('";
             Error(line, "'" + TrimLine(shown) + "' is no " + lw + " line (" + why +
                             "): it silently becomes an assignment" +
-                            (lw == "until" ? " and the repeat never ends here" : ", and the block's lines run as ordinary lines"));
+                            (lw == "until" ? " and the repeat never ends here"
+                                           : ", and the block's lines run as ordinary lines"));
             if (lw == "if") Open(stack, OpenBlock::Kind::If, line);
             else if (lw == "while") Open(stack, OpenBlock::Kind::While, line);
             else if (lw == "for") Open(stack, OpenBlock::Kind::For, line);
@@ -450,15 +454,16 @@ private:
             return true;
         }
         if (InList(lw, {"next", "endif", "wend", "else", "repeat"})) {
-            if (rest.empty() && word == lw) return false;   // cannot happen: these classify
+            if (rest.empty() && word == lw) return false; // cannot happen: these classify
             if (!rest.empty() && word.size() != t.size() && !std::isspace(static_cast<unsigned char>(t[w])) &&
                 t[w] != '#')
-                return false;   // "nextstep(...)" and the like: another word
+                return false; // "nextstep(...)" and the like: another word
             if (rest.empty())
-                Error(line, "'" + word + "' is not '" + lw + "': block words are lower case, so this line closes nothing");
+                Error(line,
+                      "'" + word + "' is not '" + lw + "': block words are lower case, so this line closes nothing");
             else
-                Error(line, "'" + t + "' is not " + (lw == "else" || lw == "endif" ? "an " : "a ") + lw +
-                                " line: '" + lw + "' must stand alone on its line" +
+                Error(line, "'" + t + "' is not " + (lw == "else" || lw == "endif" ? "an " : "a ") + lw + " line: '" +
+                                lw + "' must stand alone on its line" +
                                 (lw == "next" ? " (not even the loop variable)" : "") +
                                 ", otherwise the line becomes an assignment and closes nothing");
             if (lw == "next") Close(stack, OpenBlock::Kind::For, line, lw, true);
@@ -485,8 +490,7 @@ private:
             TExecute::SplitCall(t, name, args);
             if (!name.empty() && FindCommand(AsciiLower(name)))
                 Error(line, "'" + name + "' is a command: write 'call " + t + "'");
-            else
-                Warning(line, "no '=' in this line: its value is computed and thrown away");
+            else Warning(line, "no '=' in this line: its value is computed and thrown away");
             return;
         }
         const std::string name = TrimLine(t.substr(0, eq));
@@ -510,12 +514,14 @@ private:
         } else if (!name.empty()) {
             int32_t asNumber = 0;
             if (name.find_first_of(" \t%&*+-/\\^()\"") != std::string::npos)
-                Warning(line, "the variable '" + name +
-                                  "' can be stored but never read: names hold no blanks, quotes or operator characters");
+                Warning(line,
+                        "the variable '" + name +
+                            "' can be stored but never read: names hold no blanks, quotes or operator characters");
             else if (TryReadInt(name, asNumber))
                 Warning(line, "'" + name + "' reads as the number " + std::to_string(asNumber) +
                                   " in expressions (a hexadecimal number after x, X, 0x or $): this variable can "
-                                  "never be read; give it a name that does not start so, such as 'pos_" + name + "'");
+                                  "never be read; give it a name that does not start so, such as 'pos_" +
+                                  name + "'");
         }
         CheckExpression(line, expr);
         if (br == std::string::npos && !name.empty()) assigned_.insert(AsciiLower(name));
@@ -529,8 +535,9 @@ private:
         const std::string index = close == std::string::npos || close < br ? "" : name.substr(br + 1, close - br - 1);
         int32_t n = 0;
         if (!ParseStrictInt(index, n)) {
-            Error(line, "the sprite index '" + index + "' of an assignment is not evaluated: only a number written in "
-                                                       "digits works, anything else stops the piece with an error");
+            Error(line, "the sprite index '" + index +
+                            "' of an assignment is not evaluated: only a number written in "
+                            "digits works, anything else stops the piece with an error");
             return;
         }
         if (word == "sp_piccode") {
@@ -538,8 +545,9 @@ private:
             return;
         }
         if (!InTable(word, kSpriteWriteWords)) {
-            Error(line, "'" + word + "[...]' stores nothing: the sprite properties an assignment writes are spx, spy, "
-                                     "sp_hp, sp_sp and sp_picname (with case)");
+            Error(line, "'" + word +
+                            "[...]' stores nothing: the sprite properties an assignment writes are spx, spy, "
+                            "sp_hp, sp_sp and sp_picname (with case)");
             return;
         }
         if (n < 1 || n > kMaxSprites)
@@ -561,8 +569,7 @@ private:
         if (!cmd) {
             if (FindFunction(name) || FindFunctionNoCase(name))
                 Error(line, "'" + name + "' is a function, not a command: use its value in an expression");
-            else
-                Error(line, "unknown command '" + name + "'");
+            else Error(line, "unknown command '" + name + "'");
             return;
         }
         if (cmd->Count >= 0 && static_cast<int>(args.size()) != cmd->Count) {
@@ -573,7 +580,7 @@ private:
         const size_t last = text.rfind(')');
         if (last != std::string::npos && !TrimLine(text.substr(last + 1)).empty())
             Warning(line, "text after the command's ')' is ignored");
-        if (!cmd->Evaluates) return;   // its arguments are not evaluated
+        if (!cmd->Evaluates) return; // its arguments are not evaluated
         for (const std::string& a : args) CheckExpression(line, a);
 
         auto literal = [&](size_t i, std::string& inner) { return Quoted(TExecute::StripSpaces(args[i]), inner); };
@@ -599,10 +606,12 @@ private:
         if (lower == "talk" && number(0, n) && n >= 1 && n <= kMaxSprites && ctx_.SpriteSheets > 0 &&
             n > ctx_.SpriteSheets)
             Warning(line, "talk for sprite " + std::to_string(n) + ": the balloon's portrait comes from sprite sheet " +
-                              std::to_string(n) + " (the sheet numbered like the sprite, whatever its picture), but "
-                              "image.txt names " + Plural(ctx_.SpriteSheets, "sheet") +
-                              ": the balloon shows no portrait; add a sheet Name" + std::to_string(n) +
-                              " or let a sprite numbered 1 to " + std::to_string(ctx_.SpriteSheets) + " talk");
+                              std::to_string(n) +
+                              " (the sheet numbered like the sprite, whatever its picture), but "
+                              "image.txt names " +
+                              Plural(ctx_.SpriteSheets, "sheet") + ": the balloon shows no portrait; add a sheet Name" +
+                              std::to_string(n) + " or let a sprite numbered 1 to " +
+                              std::to_string(ctx_.SpriteSheets) + " talk");
         if (ctx_.TileSize > 0 && (lower == "showmsg" || lower == "talk") && literal(lower == "talk" ? 1 : 0, inner)) {
             const int field = ctx_.TileSize * 20;
             if (lower == "showmsg") {
@@ -618,7 +627,8 @@ private:
                 if (w > room)
                     Warning(line, "this talk text is " + std::to_string(w) + " pixels wide, but the balloon shows " +
                                       std::to_string(std::max(room, 0)) + " (from x " + std::to_string(kBalloonTextX) +
-                                      " of a band " + std::to_string(band) + " pixels wide): its end is cut off; "
+                                      " of a band " + std::to_string(band) +
+                                      " pixels wide): its end is cut off; "
                                       "shorten it or say it in two talks");
             }
         }
@@ -646,7 +656,8 @@ private:
         std::vector<std::string> args;
         TExecute::SplitCall(TExecute::StripSpaces(t), name, args);
         if (name != "for" || args.size() != 4) {
-            Error(line, "a for line is 'for (variable, start, end, step)': with " + Plural(static_cast<int>(args.size()), "argument") +
+            Error(line, "a for line is 'for (variable, start, end, step)': with " +
+                            Plural(static_cast<int>(args.size()), "argument") +
                             " the loop does not run and its lines run once as ordinary lines");
             return;
         }
@@ -655,11 +666,11 @@ private:
         int32_t from = 0, to = 0, step = 0;
         const bool constant = TryReadInt(args[1], from) && TryReadInt(args[2], to) && TryReadInt(args[3], step);
         if (!constant) return;
-        if (step == 0)
-            Error(line, "a for step of 0 stops the piece with a division-by-zero error");
+        if (step == 0) Error(line, "a for step of 0 stops the piece with a division-by-zero error");
         else if ((from > to && step > 0) || (from < to && step < 0))
             Error(line, "this for counts the wrong way (from " + std::to_string(from) + " to " + std::to_string(to) +
-                            " by " + std::to_string(step) + "): the loop does not run and its lines run once as ordinary lines");
+                            " by " + std::to_string(step) +
+                            "): the loop does not run and its lines run once as ordinary lines");
     }
 
     // ---- Expressions ---------------------------------------------------------------------
@@ -683,8 +694,9 @@ private:
         for (char c : s) {
             if (c == '(') ++depth;
             else if (c == ')' && --depth < 0) {
-                Error(line, condition ? "a ')' without '(': the condition fails and the block's lines run as ordinary lines"
-                                      : "a ')' without '(': the expression fails");
+                Error(line, condition
+                                ? "a ')' without '(': the condition fails and the block's lines run as ordinary lines"
+                                : "a ')' without '(': the expression fails");
                 return false;
             }
         }
@@ -737,7 +749,8 @@ private:
             else if (c == ',') glued.back() = false;
             else if (c == '&') glued.back() = true;
             else if (IsOperator(c) && glued.back()) {
-                Error(line, std::string("'") + c + "' after a '&': one level folds left to right, so the text glued "
+                Error(line, std::string("'") + c +
+                                "' after a '&': one level folds left to right, so the text glued "
                                 "so far takes part in the arithmetic and the expression fails; put the arithmetic in "
                                 "parentheses, as in \"Total: \" & (a + b)");
                 return;
@@ -750,9 +763,11 @@ private:
         if (name.empty() || name.back() == '[') return;
         const std::string lname = AsciiLower(name);
         if (assigned_.count(lname) || !reportedReads_.insert(lname).second) return;
-        Warning(line, "'" + name + "' is read, but no line of this piece assigns it before: it holds nothing (a typo? "
-                      "variables live for one run of one piece; keep values between runs in a sprite property such as "
-                      "sp_sp[64])");
+        Warning(line,
+                "'" + name +
+                    "' is read, but no line of this piece assigns it before: it holds nothing (a typo? "
+                    "variables live for one run of one piece; keep values between runs in a sprite property such as "
+                    "sp_sp[64])");
     }
 
     // ---- Loops ---------------------------------------------------------------------------
@@ -835,8 +850,7 @@ private:
                                 "(...)' on a line of its own");
             else if (const Arity* g = FindFunctionNoCase(name))
                 Error(line, "'" + name + "' is no function: function names match with case; write " + g->Name);
-            else
-                Error(line, "unknown function '" + name + "': the expression fails");
+            else Error(line, "unknown function '" + name + "': the expression fails");
             return;
         }
         if (static_cast<int>(args.size()) != f->Count)
@@ -848,7 +862,7 @@ private:
     void CheckOperands(int line, const std::string& s) {
         struct Token {
             std::string Text;
-            char Before = 0, After = 0;   // the separator on each side (0: the text's edge)
+            char Before = 0, After = 0; // the separator on each side (0: the text's edge)
         };
         std::vector<Token> tokens;
         Token cur;
@@ -872,10 +886,10 @@ private:
                 (tk.Before == 0 || tk.Before == '(' || tk.Before == ',' || IsOperator(tk.Before)) && !reportedMinus) {
                 reportedMinus = true;
                 if (tk.After == '-')
-                    Error(line, "an expression cannot begin with '-' (nothing stands before it, so it fails): write 0-5 "
-                                "instead of -5");
-                else
-                    Error(line, std::string("'") + tk.After + "' with nothing before it: the expression fails");
+                    Error(line,
+                          "an expression cannot begin with '-' (nothing stands before it, so it fails): write 0-5 "
+                          "instead of -5");
+                else Error(line, std::string("'") + tk.After + "' with nothing before it: the expression fails");
             }
             if (tk.Text.empty() && IsOperator(tk.Before) && (tk.After == 0 || tk.After == ')' || tk.After == ','))
                 Warning(line, std::string("nothing after '") + tk.Before + "': the operand before it is used again");
@@ -910,8 +924,9 @@ private:
         if (word == "sp_picname")
             Warning(line, "sp_picname reads nothing: the sprite sheet number is read as sp_piccode");
         else if (!InTable(word, kSpriteReadWords))
-            Warning(line, "'" + word + "[...]' reads nothing: the sprite properties are spx, spy, sp_hp, sp_sp and "
-                                       "sp_piccode (with case)");
+            Warning(line, "'" + word +
+                              "[...]' reads nothing: the sprite properties are spx, spy, sp_hp, sp_sp and "
+                              "sp_piccode (with case)");
     }
 
     // ---- Conditions ----------------------------------------------------------------------
@@ -943,20 +958,20 @@ private:
             const size_t p = Matching(s, q);
             if (p == std::string::npos) continue;
             const std::string inner = s.substr(q + 1, p - q - 1);
-            if (inner.find('(') != std::string::npos) continue;   // only the innermost groups compare
+            if (inner.find('(') != std::string::npos) continue; // only the innermost groups compare
             size_t pos = 0;
             const RelOp rel = script::FindRelOp(inner, pos);
             if (rel == RelOp::None) {
                 if (inner.find_first_of("<>=") != std::string::npos && (reportedGroup = true))
                     Error(line, "'" + inner + "' compares nothing: the comparisons are ==, <>, >>, <<, >= and <=");
-                else
-                    CheckExpression(line, inner);
+                else CheckExpression(line, inner);
                 continue;
             }
             anyComparison = true;
             if (inner.find(script::kAndConnector) != std::string::npos ||
                 inner.find(script::kOrConnector) != std::string::npos)
-                Error(line, "'" + inner + "' joins comparisons inside one pair of parentheses: give each comparison its own");
+                Error(line,
+                      "'" + inner + "' joins comparisons inside one pair of parentheses: give each comparison its own");
             const char* op = script::RelOperatorText(rel);
             const std::string left = inner.substr(0, pos);
             const std::string right = inner.substr(pos + script::kRelOperatorLength);
@@ -965,12 +980,12 @@ private:
                                 right + "') at every test");
             else if (rel == RelOp::GreaterOrEqual || rel == RelOp::LessOrEqual)
                 Warning(line, std::string("'") + op + "' shows the player a box with both sides whenever they differ");
-            if (left.empty() || right.empty())
-                Error(line, std::string("nothing on one side of '") + op + "'");
+            if (left.empty() || right.empty()) Error(line, std::string("nothing on one side of '") + op + "'");
             CheckExpression(line, left);
             CheckExpression(line, right);
         }
-        if (!anyComparison && !reportedCall && !reportedGroup) Warning(line, "this condition compares nothing: it is taken as false");
+        if (!anyComparison && !reportedCall && !reportedGroup)
+            Warning(line, "this condition compares nothing: it is taken as false");
         CheckConnectors(line, s);
     }
 
@@ -1010,8 +1025,8 @@ private:
     std::vector<ScriptReference>* refs_;
     std::vector<std::string> lines_;
     std::vector<Finding> out_;
-    std::set<std::string> assigned_;        // lower-case names assigned so far in the block
-    std::set<std::string> reportedReads_;   // unassigned reads already reported in the block
+    std::set<std::string> assigned_;      // lower-case names assigned so far in the block
+    std::set<std::string> reportedReads_; // unassigned reads already reported in the block
 };
 
 } // namespace

@@ -6,12 +6,12 @@
 
 namespace tools {
 
-int MapDumpCommand(const Arguments& args);       // map-dump MAP
-int MapBuildCommand(const Arguments& args);      // map-build TEXT OUT
-int MapExportTmxCommand(const Arguments& args);  // map-export-tmx MAP OUT.tmx --tileset TSX
-int MapImportTmxCommand(const Arguments& args);  // map-import-tmx IN.tmx OUT
-int TilesExportCommand(const Arguments& args);   // tiles-export GAMEDIR OUT.tsx
-int ListCommand(const Arguments& args);          // list SET
-int UnpackCommand(const Arguments& args);        // unpack SET DIR
+int MapDumpCommand(const Arguments& args);      // map-dump MAP
+int MapBuildCommand(const Arguments& args);     // map-build TEXT OUT
+int MapExportTmxCommand(const Arguments& args); // map-export-tmx MAP OUT.tmx --tileset TSX
+int MapImportTmxCommand(const Arguments& args); // map-import-tmx IN.tmx OUT
+int TilesExportCommand(const Arguments& args);  // tiles-export GAMEDIR OUT.tsx
+int ListCommand(const Arguments& args);         // list SET
+int UnpackCommand(const Arguments& args);       // unpack SET DIR
 
 } // namespace tools

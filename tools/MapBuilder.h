@@ -17,16 +17,15 @@ public:
     // Layer 1 all `ground`, layers 2 and 3 empty, every cell walkable, no links.
     explicit MapBuilder(int16_t ground);
 
-    void SetGround(int c, int r, int16_t code);   // layer 1, under the sprites
-    void SetOver(int c, int r, int16_t code);     // layer 2, over the sprites
-    void SetTop(int c, int r, int16_t code);      // layer 3, hidden while the player is under it
+    void SetGround(int c, int r, int16_t code); // layer 1, under the sprites
+    void SetOver(int c, int r, int16_t code);   // layer 2, over the sprites
+    void SetTop(int c, int r, int16_t code);    // layer 3, hidden while the player is under it
     void SetWalkable(int c, int r, bool walkable);
     // The spell turns this cell's layer-2 tile into the spell tile.
     void MarkForSpell(int c, int r);
 
     void SetTitle(const std::string& title);
-    void SetLinks(const std::string& north, const std::string& south, const std::string& east,
-                  const std::string& west);
+    void SetLinks(const std::string& north, const std::string& south, const std::string& east, const std::string& west);
     // Lets the player step out past column 19 in this row, where the east link is
     // crossed. The step out of the field tests the walk grid one column to the right
     // of column 19, which is the vertical grid's byte of cell (0, row).

@@ -33,23 +33,22 @@ namespace tools {
 
 namespace {
 
-constexpr int kTextField = 256;   // a length byte and up to 255 characters
+constexpr int kTextField = 256; // a length byte and up to 255 characters
 
 struct TextField {
     const char* Word;
     int Offset;
 };
 constexpr TextField kTextFields[] = {
-    {"title", TMapBlock::MapTitleOffset}, {"north", TMapBlock::NorthMapOffset},
-    {"south", TMapBlock::SouthMapOffset}, {"east", TMapBlock::EastMapOffset},
-    {"west", TMapBlock::WestMapOffset},
+    {"title", TMapBlock::MapTitleOffset}, {"north", TMapBlock::NorthMapOffset}, {"south", TMapBlock::SouthMapOffset},
+    {"east", TMapBlock::EastMapOffset},   {"west", TMapBlock::WestMapOffset},
 };
 
 struct GridSection {
     const char* Word;
     int Offset;
-    bool Always;        // written even when all zero
-    const char* Note;   // the comment above it
+    bool Always;      // written even when all zero
+    const char* Note; // the comment above it
 };
 constexpr GridSection kGrids[] = {
     {"walk", TMapBlock::WalkGridOffset, true, "non-zero: a sprite may step into the cell"},
@@ -107,7 +106,7 @@ public:
 
     TMapBlock Parse() {
         TMapBlock b;
-        std::map<std::string, int> seen;   // section word -> line of its first use
+        std::map<std::string, int> seen; // section word -> line of its first use
         for (next_ = 0; next_ < lines_.size();) {
             const auto& [lineNo, text] = lines_[next_++];
             std::istringstream words(text);
@@ -147,7 +146,9 @@ public:
                     ParseTextLine(b, f.Offset, lineNo, text.substr(word.size()));
                     done = true;
                 }
-            if (!done) Fail(lineNo, "unknown line '" + word + "' (expected title, north, south, east, west, layer, walk, vertical, spell or spare)");
+            if (!done)
+                Fail(lineNo, "unknown line '" + word +
+                                 "' (expected title, north, south, east, west, layer, walk, vertical, spell or spare)");
         }
         for (const char* required : {"layer 1", "layer 2", "layer 3", "walk", "vertical", "spell"})
             if (!seen.count(required)) Fail(0, "no '" + std::string(required) + "' section");
@@ -173,7 +174,8 @@ private:
                      what + " ends after " + std::to_string(r) + " rows; it needs 20");
             const Line& l = lines_[next_++];
             std::istringstream in(l.Text);
-            std::vector<std::string> words{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+            std::vector<std::string> words{std::istream_iterator<std::string>(in),
+                                           std::istream_iterator<std::string>()};
             rows.push_back({l.Number, std::move(words)});
         }
         return rows;
@@ -246,7 +248,8 @@ private:
             q = rest.find_first_not_of(" \t", p);
             if (q != std::string::npos) Fail(lineNo, "unexpected '" + rest.substr(q) + "' after the tail");
         }
-        if (text.size() > 255) Fail(lineNo, "the text is " + std::to_string(text.size()) + " bytes long; at most 255 fit");
+        if (text.size() > 255)
+            Fail(lineNo, "the text is " + std::to_string(text.size()) + " bytes long; at most 255 fit");
         if (text.size() + tail.size() > 255)
             Fail(lineNo, "text and tail are " + std::to_string(text.size() + tail.size()) + " bytes; at most 255 fit");
         std::fill(b.Bytes.begin() + offset, b.Bytes.begin() + offset + kTextField, 0);
@@ -373,7 +376,8 @@ TMapBlock ReadMapForKit(const std::string& path) {
         throw std::runtime_error("'" + path + "' is " + std::to_string(bytes.size()) + " bytes long; a map file has " +
                                  std::to_string(TMapBlock::Size));
     if (bytes.size() > TMapBlock::Size)
-        std::fprintf(stderr, "tolvek-tool: warning: '%s' is %zu bytes long; like the engine, only its first %d are read\n",
+        std::fprintf(stderr,
+                     "tolvek-tool: warning: '%s' is %zu bytes long; like the engine, only its first %d are read\n",
                      path.c_str(), bytes.size(), TMapBlock::Size);
     TMapBlock b;
     std::copy(bytes.begin(), bytes.begin() + TMapBlock::Size, b.Bytes.begin());
@@ -381,7 +385,9 @@ TMapBlock ReadMapForKit(const std::string& path) {
 }
 
 int MapDumpCommand(const Arguments& args) {
-    if (args.size() != 1) throw UsageError(args.empty() ? "missing MAP" : "expected one MAP, got " + std::to_string(args.size()) + " words");
+    if (args.size() != 1)
+        throw UsageError(args.empty() ? "missing MAP"
+                                      : "expected one MAP, got " + std::to_string(args.size()) + " words");
     const TMapBlock b = ReadMapForKit(args[0]);
     std::fputs(DumpMapText(b).c_str(), stdout);
     return 0;
@@ -391,7 +397,8 @@ int MapBuildCommand(const Arguments& args) {
     if (args.size() != 2) throw UsageError("expected TEXT and OUT");
     const TMapBlock b = ParseMapText(ReadWholeFile(args[0]), args[0]);
     std::error_code ec;
-    if (fs::exists(args[1], ec) && fs::equivalent(args[0], args[1], ec)) throw UsageError("OUT is the TEXT file itself");
+    if (fs::exists(args[1], ec) && fs::equivalent(args[0], args[1], ec))
+        throw UsageError("OUT is the TEXT file itself");
     WriteWholeFile(args[1], std::string(b.Bytes.begin(), b.Bytes.end()));
     std::printf("wrote %s (%d bytes)\n", args[1].c_str(), TMapBlock::Size);
     return 0;

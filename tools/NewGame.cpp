@@ -42,8 +42,7 @@ std::string ImageTxt() {
     s += "\n[Sound]\n";
     s += "Len1=1\n";
     s += "\n[ATiles]\n";
-    for (int n = 1; n <= AnimatedTileCount; ++n)
-        s += "Name" + std::to_string(n) + "=" + AnimatedTileFile(n) + "\n";
+    for (int n = 1; n <= AnimatedTileCount; ++n) s += "Name" + std::to_string(n) + "=" + AnimatedTileFile(n) + "\n";
     s += "\n[IMagic]\n";
     s += std::string("Name1=") + kSpellPicture + "\n";
     return s;
@@ -102,10 +101,10 @@ const char* VillagerScript() {
 void PrepareFolder(const fs::path& dir) {
     std::error_code ec;
     if (fs::exists(dir, ec)) {
-        if (!fs::is_directory(dir, ec))
-            throw platform::IOError("'" + dir.string() + "' exists and is not a folder");
+        if (!fs::is_directory(dir, ec)) throw platform::IOError("'" + dir.string() + "' exists and is not a folder");
         if (!fs::is_empty(dir, ec))
-            throw platform::IOError("'" + dir.string() + "' is not empty; new-game writes only into a new or empty folder");
+            throw platform::IOError("'" + dir.string() +
+                                    "' is not empty; new-game writes only into a new or empty folder");
     }
     for (const char* sub : {"", "sprite", "anim", "tiles", "maps", "scripts", "music"}) {
         fs::create_directories(dir / sub, ec);

@@ -26,7 +26,7 @@ struct PackArguments {
 PackArguments ParsePackArguments(const Arguments& args, bool acceptOpaque, const char* inputWord) {
     PackArguments p;
     std::vector<std::string> words;
-    bool optionsEnded = false;   // after "--" every word is a file name, even "-x.bmp"
+    bool optionsEnded = false; // after "--" every word is a file name, even "-x.bmp"
     for (const std::string& a : args) {
         if (!optionsEnded && a == "--") {
             optionsEnded = true;
@@ -98,9 +98,8 @@ int PackSoundsCommand(const Arguments& args) {
     list.SaveToFile(p.Out);
     for (int i = 0; i < list.Count(); ++i) {
         const platform::Wave& w = list.Items[i];
-        std::printf("%d: %s (%u Hz, %u bit, %u channel%s, %zu bytes)\n", i, p.Inputs[i].c_str(),
-                    w.SampleRate, unsigned(w.BitsPerSample), unsigned(w.Channels), w.Channels == 1 ? "" : "s",
-                    w.Data.size());
+        std::printf("%d: %s (%u Hz, %u bit, %u channel%s, %zu bytes)\n", i, p.Inputs[i].c_str(), w.SampleRate,
+                    unsigned(w.BitsPerSample), unsigned(w.Channels), w.Channels == 1 ? "" : "s", w.Data.size());
     }
     std::printf("wrote %s: %d sound%s\n", p.Out.c_str(), list.Count(), list.Count() == 1 ? "" : "s");
     return 0;

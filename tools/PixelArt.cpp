@@ -16,9 +16,7 @@ uint32_t Pack(Rgb c) {
     return p;
 }
 
-Rgb Unpack(uint32_t pixel) {
-    return {int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)};
-}
+Rgb Unpack(uint32_t pixel) { return {int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)}; }
 
 double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 

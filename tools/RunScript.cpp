@@ -80,7 +80,8 @@ std::string ParseArguments(int argc, char** argv, RunOptions& o) {
             const char* v = value();
             char* end = nullptr;
             const unsigned long long n = v ? std::strtoull(v, &end, 10) : 0;
-            if (!v || !*v || *end || v[0] == '-' || n > 4294967295ULL) return "--seed takes a number from 0 to 4294967295";
+            if (!v || !*v || *end || v[0] == '-' || n > 4294967295ULL)
+                return "--seed takes a number from 0 to 4294967295";
             o.Seed = static_cast<uint32_t>(n);
         } else if (a == "--date") {
             const char* v = value();
@@ -111,7 +112,7 @@ std::string ParseArguments(int argc, char** argv, RunOptions& o) {
 // last line can be; anything else runs nothing or runs out of lines.
 struct PieceBlocks {
     int Count = 0;
-    std::vector<int> Unfinished;   // 1-based lines of blocks that do not end
+    std::vector<int> Unfinished; // 1-based lines of blocks that do not end
 };
 
 PieceBlocks FindBlocks(const std::vector<std::string>& lines, const std::string& piece) {
@@ -167,7 +168,7 @@ public:
                      ", \"sp\": " + Num(a[6]) + ", \"extra\": " + Num(a[7]) + ", \"script\": " + Str(a[8]);
         else if (name == "open_media") fields = ", \"file\": " + Str(a[0]);
         else if (name == "load_map") fields = ", \"map\": " + Str(a[0]);
-        else if (name != "play_media" && name != "stop_media") return;   // boxes print themselves
+        else if (name != "play_media" && name != "stop_media") return; // boxes print themselves
         Print("{\"event\": \"" + name + "\"" + fields + "}");
     }
     void SpriteFieldWritten(int32_t sprite, const std::string& word, int16_t value) override {
@@ -224,7 +225,8 @@ int RunScriptCommand(int argc, char** argv) {
         const std::vector<std::string> names = PieceNames(lines);
         std::string list;
         for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "run-script: %s has no piece '%s' (a line '%s()' followed by begin_script ... end_script); %s\n",
+        std::fprintf(stderr,
+                     "run-script: %s has no piece '%s' (a line '%s()' followed by begin_script ... end_script); %s\n",
                      o.File.c_str(), o.Piece.c_str(), o.Piece.c_str(),
                      names.empty() ? "it has no pieces" : ("its pieces: " + list).c_str());
         return 2;
@@ -247,7 +249,7 @@ int RunScriptCommand(int argc, char** argv) {
     options.Headless = true;
     options.Seed = o.Seed;
     RunScriptBackend backend(options, o.Date);
-    backend.SetBoxLog(false);   // each box is printed once, on standard output
+    backend.SetBoxLog(false); // each box is printed once, on standard output
     platform::SetCurrent(&backend);
     platform::SeedRandom(o.Seed);
     // Music commands work as in the game, on the silent output.

@@ -57,7 +57,7 @@ std::string WavBytes(const platform::Wave& w) {
     s += "data";
     Put32(s, uint32_t(w.Data.size()));
     s.append(w.Data.begin(), w.Data.end());
-    if (w.Data.size() & 1) s += '\0';   // chunks are padded to even size
+    if (w.Data.size() & 1) s += '\0'; // chunks are padded to even size
     return s;
 }
 
@@ -107,7 +107,8 @@ int UnpackCommand(const Arguments& args) {
     const fs::path dir = args[1];
     const SetKind kind = KindOf(path);
     std::error_code ec;
-    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) throw std::runtime_error("'" + dir.string() + "' is not a folder");
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+        throw std::runtime_error("'" + dir.string() + "' is not a folder");
     fs::create_directories(dir, ec);
     if (ec) throw std::runtime_error("cannot create folder '" + dir.string() + "': " + ec.message());
     if (kind == SetKind::Tiles) {

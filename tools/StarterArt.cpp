@@ -253,7 +253,7 @@ void DrawFlame(Surface& s, int ox, int oy, double cx, int baseY, double height, 
             const double d = std::abs(x + 0.5 - (cx + sway)) / w;
             if (d > 1) continue;
             const double heat = (1 - d) * (1 - 0.5 * t) + (Noise(x, y, seed * 7 + frame) - 0.5) * 0.3;
-            const Rgb c = heat > 0.62 ? Rgb{255, 246, 190}
+            const Rgb c = heat > 0.62   ? Rgb{255, 246, 190}
                           : heat > 0.42 ? Rgb{255, 208, 64}
                           : heat > 0.22 ? Rgb{248, 132, 32}
                                         : Rgb{208, 56, 24};
@@ -267,7 +267,8 @@ void Glow(Surface& s, int ox, int oy, double cx, double cy, double radius, doubl
     for (int y = 0; y < T; ++y)
         for (int x = 0; x < T; ++x) {
             const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-            if (d < radius) Put(s, ox + x, oy + y, Mix(art::Get(s, ox + x, oy + y), light, (1 - d / radius) * strength));
+            if (d < radius)
+                Put(s, ox + x, oy + y, Mix(art::Get(s, ox + x, oy + y), light, (1 - d / radius) * strength));
         }
 }
 
@@ -378,9 +379,9 @@ const std::vector<std::string> kFacingRight[2] = {
 
 std::map<char, Rgb> Palette(Look look) {
     if (look == Look::Hero)
-        return {{'O', {30, 22, 22}},   {'H', {110, 64, 30}},  {'h', {78, 44, 20}},   {'S', {244, 206, 160}},
-                {'s', {216, 168, 120}}, {'E', {32, 32, 44}},   {'T', {62, 112, 208}}, {'t', {44, 80, 160}},
-                {'B', {138, 90, 42}},   {'P', {74, 64, 96}},   {'p', {58, 48, 80}},   {'F', {58, 40, 24}}};
+        return {{'O', {30, 22, 22}},    {'H', {110, 64, 30}}, {'h', {78, 44, 20}},   {'S', {244, 206, 160}},
+                {'s', {216, 168, 120}}, {'E', {32, 32, 44}},  {'T', {62, 112, 208}}, {'t', {44, 80, 160}},
+                {'B', {138, 90, 42}},   {'P', {74, 64, 96}},  {'p', {58, 48, 80}},   {'F', {58, 40, 24}}};
     return {{'O', {34, 26, 20}},    {'H', {224, 194, 100}}, {'h', {184, 150, 68}}, {'S', {232, 186, 144}},
             {'s', {204, 152, 110}}, {'E', {32, 32, 44}},    {'T', {92, 160, 64}},  {'t', {62, 118, 44}},
             {'B', {200, 160, 96}},  {'P', {138, 106, 64}},  {'p', {112, 84, 48}},  {'F', {90, 58, 32}}};
@@ -410,7 +411,7 @@ bool BoltPixel(int x, int y, Rgb& out) {
     d += (Noise(x / 2, y / 2, 131) - 0.5) * (0.3 + 0.5 * tail);
     const double heat = 1 - d;
     if (heat > 0.1) {
-        out = heat > 0.7 ? Rgb{255, 250, 212}
+        out = heat > 0.7   ? Rgb{255, 250, 212}
               : heat > 0.5 ? Rgb{255, 222, 92}
               : heat > 0.3 ? Rgb{255, 152, 42}
                            : Rgb{226, 74, 26};
@@ -506,8 +507,7 @@ Surface DrawBalloon() {
     const Rgb ink{24, 24, 28}, paper{252, 252, 246}, frame{236, 232, 214};
     // The portrait's frame: the speaker's face is drawn over it.
     for (int y = 0; y < T; ++y)
-        for (int x = 0; x < T; ++x)
-            Put(s, x, y, (x == 0 || y == 0 || x == T - 1 || y == T - 1) ? ink : frame);
+        for (int x = 0; x < T; ++x) Put(s, x, y, (x == 0 || y == 0 || x == T - 1 || y == T - 1) ? ink : frame);
     // A rounded box from x 28 to the right edge, 17 rows high, and a tail towards the face.
     const int left = 28, right = w - 1, top = 0, bottom = 16, r = 4;
     for (int y = top; y <= bottom; ++y)
@@ -551,13 +551,13 @@ Surface DrawSpellPicture() {
     Rgb c;
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 96; ++x) {
-            if (BoltPixel(x, y, c)) Put(s, x, y, c);                   // right: (0,0)-(96,48)
-            if (BoltPixel(95 - x, y, c)) Put(s, x, 48 + y, c);         // left: (0,48)-(96,96)
+            if (BoltPixel(x, y, c)) Put(s, x, y, c);           // right: (0,0)-(96,48)
+            if (BoltPixel(95 - x, y, c)) Put(s, x, 48 + y, c); // left: (0,48)-(96,96)
         }
     for (int v = 0; v < 96; ++v)
         for (int u = 0; u < 48; ++u) {
-            if (BoltPixel(95 - v, u, c)) Put(s, 96 + u, v, c);         // up: (96,0)-(144,96)
-            if (BoltPixel(v, u, c)) Put(s, 144 + u, v, c);             // down: (144,0)-(192,96)
+            if (BoltPixel(95 - v, u, c)) Put(s, 96 + u, v, c); // up: (96,0)-(144,96)
+            if (BoltPixel(v, u, c)) Put(s, 144 + u, v, c);     // down: (144,0)-(192,96)
         }
     return s;
 }

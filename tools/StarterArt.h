@@ -11,16 +11,13 @@
 namespace tools::starter {
 
 constexpr int kTileSize = 16;
-constexpr int kAnimFrames = 4;    // frames of every animated tile, side by side
-constexpr int kSpriteAnim = 2;    // walking frames per direction in a sprite sheet
+constexpr int kAnimFrames = 4; // frames of every animated tile, side by side
+constexpr int kSpriteAnim = 2; // walking frames per direction in a sprite sheet
 // Hurt frames sit this far right of the walking frames, whatever the tile size.
 constexpr int kHurtOffset = 128;
 
 // Pictures of the tile set, by their number in graf.dxg.
-enum StaticTile : int16_t {
-    Grass, Path, Shore, Wall, Trunk, Crown, Roof, Flowers, Floor, Bush,
-    StaticTileCount
-};
+enum StaticTile : int16_t { Grass, Path, Shore, Wall, Trunk, Crown, Roof, Flowers, Floor, Bush, StaticTileCount };
 
 // Animated tiles, numbered from 1 as image.txt counts them. Burn must be the sixth:
 // a spell turns marked tiles into animated tile 6.

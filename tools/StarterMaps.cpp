@@ -23,49 +23,20 @@ namespace {
 using Layout = std::vector<std::string>;
 
 const Layout kMeadow = {
-    "xxxxxxxxxxxxxxxxxxxx",
-    "TTTTTTTTTTTTTTTTTTTT",
-    "x...,....b.....,...x",
-    "T..........b...T...T",
-    "x..C....,.......,..x",
-    "T..=....T..*.......T",
-    "x..=.,.........b...x",
-    "T..=.....,....bb...T",
-    "x..=......,........x",
-    "T..=================",
-    "x..T..,......,.....x",
-    "T.........b...T....T",
-    "x.......,..........x",
-    "T.^^^^^.......,....T",
-    "x.~~L~~..,.........x",
-    "T.~~~~~......,.....T",
-    "x.~~~L~..T.........x",
-    "T..~~~.............T",
-    "x..................x",
-    "TTTTTTTTTTTTTTTTTTTT",
+    "xxxxxxxxxxxxxxxxxxxx", "TTTTTTTTTTTTTTTTTTTT", "x...,....b.....,...x", "T..........b...T...T",
+    "x..C....,.......,..x", "T..=....T..*.......T", "x..=.,.........b...x", "T..=.....,....bb...T",
+    "x..=......,........x", "T..=================", "x..T..,......,.....x", "T.........b...T....T",
+    "x.......,..........x", "T.^^^^^.......,....T", "x.~~L~~..,.........x", "T.~~~~~......,.....T",
+    "x.~~~L~..T.........x", "T..~~~.............T", "x..................x", "TTTTTTTTTTTTTTTTTTTT",
 };
 
 const Layout kHamlet = {
-    "xxxxxxxxxxxxxxxxxxxx",
-    "TTTTTTTTTTTTTTTTTTTT",
-    "x..,.....,......^^.x",
-    "T.......rrrrrrr.~~.T",
-    "x...b...rRRRRRr.~~.x",
-    "T...b...rRRRRRr.L~.T",
-    "x.......rRRRRRr.~~.x",
-    "T..,....#t#D#t#.~~.T",
-    "x..........=....~~.x",
-    "============....~~.T",
-    "x....T......,...~~.x",
-    "T..........*....~L.T",
-    "x...,...........==.x",   // a ford: the bank east of the river is reachable
-    "T.......b.b.....~~.T",
-    "x..T......,.....~~.x",
-    "T.....,.........~~.T",
-    "x..........T....~~.x",
-    "T....,..........~~.T",
-    "x...............~~.x",
-    "TTTTTTTTTTTTTTTT~~TT",
+    "xxxxxxxxxxxxxxxxxxxx", "TTTTTTTTTTTTTTTTTTTT", "x..,.....,......^^.x", "T.......rrrrrrr.~~.T",
+    "x...b...rRRRRRr.~~.x", "T...b...rRRRRRr.L~.T", "x.......rRRRRRr.~~.x", "T..,....#t#D#t#.~~.T",
+    "x..........=....~~.x", "============....~~.T", "x....T......,...~~.x", "T..........*....~L.T",
+    "x...,...........==.x", // a ford: the bank east of the river is reachable
+    "T.......b.b.....~~.T", "x..T......,.....~~.x", "T.....,.........~~.T", "x..........T....~~.x",
+    "T....,..........~~.T", "x...............~~.x", "TTTTTTTTTTTTTTTT~~TT",
 };
 
 // Puts one letter's tiles into cell (c, r).

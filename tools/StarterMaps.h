@@ -10,7 +10,7 @@
 namespace tools::starter {
 
 struct StarterMap {
-    std::string FileName;   // under maps\, and the name of its script under scripts\.
+    std::string FileName; // under maps\, and the name of its script under scripts\.
     TMapBlock Block;
 };
 

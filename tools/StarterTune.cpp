@@ -14,11 +14,11 @@ namespace {
 // at 1500 Hz comes out of the decoder's synthesis filter as the same sound, so the
 // notes are written straight in the subband domain and no analysis filter is needed.
 constexpr int kSubbandRate = 48000 / 32;
-constexpr int kFrameSamples = 12;               // per subband and frame
-constexpr int kFrameBytes = 12 * 64000 / 48000 * 4;   // 16 slots of 4 bytes, no padding
-constexpr int kAllocation = 14;                 // subband 0 gets 15-bit samples
+constexpr int kFrameSamples = 12;                   // per subband and frame
+constexpr int kFrameBytes = 12 * 64000 / 48000 * 4; // 16 slots of 4 bytes, no padding
+constexpr int kAllocation = 14;                     // subband 0 gets 15-bit samples
 constexpr int kBits = kAllocation + 1;
-constexpr int kScaleIndex = 3;                  // scale factor 2 * 2^(-3/3) = 1.0
+constexpr int kScaleIndex = 3; // scale factor 2 * 2^(-3/3) = 1.0
 
 // MPEG-1, Layer I, no CRC, 64 kbit/s (index 2), 48 kHz (index 1), no padding,
 // single channel.
@@ -54,7 +54,7 @@ double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 std::vector<double> Render() {
     static const int kMelody[] = {64, 67, 72, 67, 69, 67, 64, 62, 60, 64, 67, 64, 65, 62, 60, 0};
     static const int kBass[] = {48, 43, 45, 43};
-    constexpr double kNote = 0.25;   // seconds
+    constexpr double kNote = 0.25; // seconds
     const int perNote = static_cast<int>(kNote * kSubbandRate);
     const int notes = static_cast<int>(std::size(kMelody));
     std::vector<double> s(static_cast<size_t>(perNote * notes), 0.0);
@@ -81,13 +81,13 @@ std::string TuneMp3() {
     const std::vector<double> s = Render();
     std::string out;
     const size_t frames = (s.size() + kFrameSamples - 1) / kFrameSamples;
-    const uint32_t top = (1u << kBits) - 2;   // the all-ones code is not allowed
+    const uint32_t top = (1u << kBits) - 2; // the all-ones code is not allowed
     for (size_t f = 0; f < frames; ++f) {
         const size_t start = out.size();
         out.append(reinterpret_cast<const char*>(kHeader), sizeof kHeader);
         BitWriter w(out);
-        w.Put(kAllocation, 4);                             // subband 0
-        for (int sb = 1; sb < 32; ++sb) w.Put(0, 4);       // the rest carry nothing
+        w.Put(kAllocation, 4);                       // subband 0
+        for (int sb = 1; sb < 32; ++sb) w.Put(0, 4); // the rest carry nothing
         w.Put(kScaleIndex, 6);
         for (int i = 0; i < kFrameSamples; ++i) {
             const size_t k = f * kFrameSamples + static_cast<size_t>(i);

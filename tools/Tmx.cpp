@@ -34,8 +34,8 @@ constexpr int kCells = kFieldCells * kFieldCells;
 constexpr uint64_t kMaxTiledFileBytes = 16ull << 20;
 constexpr int kTextField = 256;
 constexpr int kTilesetColumns = 16;
-constexpr int kMaxAnimatedTiles = 32;      // the engine's table of animated tiles
-constexpr int kFirstAnimatedCode = 1000;   // animated tile n has code 999 + n
+constexpr int kMaxAnimatedTiles = 32;    // the engine's table of animated tiles
+constexpr int kFirstAnimatedCode = 1000; // animated tile n has code 999 + n
 
 // Tiled keeps these bits of a GID for flipped and rotated tiles; the engine draws
 // tiles only as they are.
@@ -101,7 +101,7 @@ std::map<std::string, std::string> Properties(const xml::Element& e) {
     if (const xml::Element* props = e.Child("properties"))
         for (const xml::Element* p : props->ChildrenNamed("property")) {
             const std::string* v = p->Find("value");
-            out[p->Get("name")] = v ? *v : p->Text;   // Tiled writes multi-line texts as content
+            out[p->Get("name")] = v ? *v : p->Text; // Tiled writes multi-line texts as content
         }
     return out;
 }
@@ -163,7 +163,7 @@ std::string Base64Decode(const std::string& text, const std::string& where) {
 std::string Inflate(const std::string& in, bool gzip, size_t size, const std::string& where) {
     z_stream z{};
     if (inflateInit2(&z, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK) Fail(where + ": cannot start the decompressor");
-    std::string out(size + 1, '\0');   // one byte more shows data that is too long
+    std::string out(size + 1, '\0'); // one byte more shows data that is too long
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -172,7 +172,8 @@ std::string Inflate(const std::string& in, bool gzip, size_t size, const std::st
     const size_t produced = out.size() - z.avail_out;
     inflateEnd(&z);
     if (rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && produced > size))
-        Fail(where + ": the " + (gzip ? "gzip" : "zlib") + " data is damaged" + (z.msg ? std::string(" (") + z.msg + ")" : ""));
+        Fail(where + ": the " + (gzip ? "gzip" : "zlib") + " data is damaged" +
+             (z.msg ? std::string(" (") + z.msg + ")" : ""));
     // The output stops one byte past a whole layer, so data of any size costs no more.
     if (produced > size) Fail(where + ": the layer's data is too large; a 20x20 layer has 400 cells");
     if (produced != size)
@@ -184,7 +185,8 @@ std::string Inflate(const std::string& in, bool gzip, size_t size, const std::st
 std::vector<uint32_t> LayerGids(const xml::Element& layer, const std::string& where) {
     const xml::Element* data = layer.Child("data");
     if (!data) Fail(where + ": the layer has no <data>");
-    if (data->Child("chunk")) Fail(where + ": the layer is stored in chunks, as in an infinite map; the engine's maps are 20x20");
+    if (data->Child("chunk"))
+        Fail(where + ": the layer is stored in chunks, as in an infinite map; the engine's maps are 20x20");
     const std::string encoding = data->Get("encoding");
     const std::string compression = data->Get("compression");
     std::vector<uint32_t> gids;
@@ -211,9 +213,11 @@ std::vector<uint32_t> LayerGids(const xml::Element& layer, const std::string& wh
         flush(false);
     } else if (encoding == "base64") {
         std::string bytes = Base64Decode(data->Text, where);
-        if (compression == "zlib" || compression == "gzip") bytes = Inflate(bytes, compression == "gzip", kCells * 4, where);
+        if (compression == "zlib" || compression == "gzip")
+            bytes = Inflate(bytes, compression == "gzip", kCells * 4, where);
         else if (!compression.empty())
-            Fail(where + ": " + compression + " compression is not supported; save the map with csv, or base64 with zlib or gzip");
+            Fail(where + ": " + compression +
+                 " compression is not supported; save the map with csv, or base64 with zlib or gzip");
         if (bytes.size() % 4) Fail(where + ": the base64 data is not a whole number of cells");
         for (size_t i = 0; i + 3 < bytes.size(); i += 4)
             gids.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
@@ -280,8 +284,8 @@ std::string TsxHeader(const std::string& name, int tileSize, int count, int colu
                       int imageW, int imageH) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<tileset version=\"1.8\" name=\"" + xml::Escape(name) + "\" tilewidth=\"" + std::to_string(tileSize) +
-         "\" tileheight=\"" + std::to_string(tileSize) + "\" tilecount=\"" + std::to_string(count) +
-         "\" columns=\"" + std::to_string(columns) + "\">\n";
+         "\" tileheight=\"" + std::to_string(tileSize) + "\" tilecount=\"" + std::to_string(count) + "\" columns=\"" +
+         std::to_string(columns) + "\">\n";
     s += " <image source=\"" + xml::Escape(image) + "\" trans=\"ff00ff\" width=\"" + std::to_string(imageW) +
          "\" height=\"" + std::to_string(imageH) + "\"/>\n";
     return s;
@@ -301,8 +305,8 @@ std::string EncodeProperty(const std::string& bytes) {
     std::string out;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const uint8_t b = static_cast<uint8_t>(bytes[i]);
-        const bool looksLikeEscape = b == '\\' && i + 3 < bytes.size() + 0 && bytes[i + 1] == 'x' && IsHex(bytes[i + 2]) &&
-                                     IsHex(bytes[i + 3]);
+        const bool looksLikeEscape =
+            b == '\\' && i + 3 < bytes.size() + 0 && bytes[i + 1] == 'x' && IsHex(bytes[i + 2]) && IsHex(bytes[i + 3]);
         if (looksLikeEscape) out += Hex2(b);
         else if (b >= 0x20 && b < 0x7F) out += static_cast<char>(b);
         else if (b >= 0x80 && !high[b].empty()) out += high[b];
@@ -364,7 +368,7 @@ Tileset ReadTileset(const std::string& path) {
 }
 
 void WriteGridTileset(const std::string& dir, int tileSize) {
-    const int count = 256;   // tile id = grid value
+    const int count = 256; // tile id = grid value
     const int rows = count / kTilesetColumns;
     platform::Surface img;
     img.SetSize(kTilesetColumns * tileSize, rows * tileSize);
@@ -380,7 +384,8 @@ void WriteGridTileset(const std::string& dir, int tileSize) {
         if (tileSize >= 14) DrawNumber(img, x0 + 2, y0 + 2, v, 0xFFFFFF);
     }
     img.SaveToPng((fs::path(dir) / kGridImageFile).string());
-    std::string s = TsxHeader("tolvek-grids", tileSize, count, kTilesetColumns, kGridImageFile, img.Width(), img.Height());
+    std::string s =
+        TsxHeader("tolvek-grids", tileSize, count, kTilesetColumns, kGridImageFile, img.Width(), img.Height());
     for (int v = 0; v < count; ++v) s += TileWithProperty(v, "value", v);
     s += "</tileset>\n";
     WriteWholeFile((fs::path(dir) / kGridTilesetFile).string(), s);
@@ -403,7 +408,8 @@ std::string ExportTmx(const TMapBlock& block, const Tileset& tiles, const std::s
 
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"20\" height=\"20\" "
-         "tilewidth=\"" + T + "\" tileheight=\"" + T + "\" infinite=\"0\" nextlayerid=\"7\" nextobjectid=\"1\">\n";
+         "tilewidth=\"" +
+         T + "\" tileheight=\"" + T + "\" infinite=\"0\" nextlayerid=\"7\" nextobjectid=\"1\">\n";
     s += " <properties>\n";
     std::vector<std::pair<std::string, std::string>> props;
     for (const TextProperty& p : kTextProperties) {
@@ -412,7 +418,8 @@ std::string ExportTmx(const TMapBlock& block, const Tileset& tiles, const std::s
         props.push_back({p.Name, EncodeProperty(std::string(field + 1, field + 1 + len))});
         size_t end = kTextField;
         while (end > 1 + len && field[end - 1] == 0) --end;
-        if (end > 1 + len) props.push_back({std::string(p.Name) + "Tail", EncodeProperty(std::string(field + 1 + len, field + end))});
+        if (end > 1 + len)
+            props.push_back({std::string(p.Name) + "Tail", EncodeProperty(std::string(field + 1 + len, field + end))});
     }
     for (const TextProperty& g : kSpareGrids) {
         std::string hex;
@@ -426,9 +433,8 @@ std::string ExportTmx(const TMapBlock& block, const Tileset& tiles, const std::s
         }
         if (any) props.push_back({g.Name, hex});
     }
-    std::sort(props.begin(), props.end());   // Tiled keeps properties sorted by name
-    for (const auto& [k, v] : props)
-        s += "  <property name=\"" + k + "\" value=\"" + xml::Escape(v) + "\"/>\n";
+    std::sort(props.begin(), props.end()); // Tiled keeps properties sorted by name
+    for (const auto& [k, v] : props) s += "  <property name=\"" + k + "\" value=\"" + xml::Escape(v) + "\"/>\n";
     s += " </properties>\n";
     s += " <tileset firstgid=\"1\" source=\"" + xml::Escape(tilesetRef) + "\"/>\n";
     s += " <tileset firstgid=\"" + std::to_string(gridFirstGid) + "\" source=\"" + xml::Escape(gridRef) + "\"/>\n";
@@ -479,14 +485,18 @@ TMapBlock ImportTmx(const std::string& text, const std::string& tmxDir, const st
     const xml::Element& map = *root;
     if (map.Name != "map") Fail(name + ": not a TMX map (its root is <" + map.Name + ">)");
     const std::string orientation = map.Get("orientation", "orthogonal");
-    if (orientation != "orthogonal") Fail(name + ": the map is " + orientation + "; the engine draws orthogonal maps only");
-    if (map.Get("infinite", "0") != "0") Fail(name + ": the map is infinite; the engine's maps are 20x20 (untick Infinite in the map's properties)");
+    if (orientation != "orthogonal")
+        Fail(name + ": the map is " + orientation + "; the engine draws orthogonal maps only");
+    if (map.Get("infinite", "0") != "0")
+        Fail(name + ": the map is infinite; the engine's maps are 20x20 (untick Infinite in the map's properties)");
     const int w = IntAttribute(map, "width", name), h = IntAttribute(map, "height", name);
     if (w != kFieldCells || h != kFieldCells)
-        Fail(name + ": the map is " + std::to_string(w) + "x" + std::to_string(h) + " tiles; the engine's maps are 20x20");
+        Fail(name + ": the map is " + std::to_string(w) + "x" + std::to_string(h) +
+             " tiles; the engine's maps are 20x20");
     const int tw = IntAttribute(map, "tilewidth", name), th = IntAttribute(map, "tileheight", name);
     if (tw != th || tw <= 0)
-        Fail(name + ": the map's tiles are " + std::to_string(tw) + "x" + std::to_string(th) + "; the engine's tiles are square");
+        Fail(name + ": the map's tiles are " + std::to_string(tw) + "x" + std::to_string(th) +
+             "; the engine's tiles are square");
 
     struct Used {
         int FirstGid;
@@ -506,7 +516,8 @@ TMapBlock ImportTmx(const std::string& text, const std::string& tmxDir, const st
             const std::string inProject = (mapDir.filename() / *src).string();
             std::string why;
             if (platform::ResolveInside(project.string(), inProject, why).empty())
-                Fail(u.Where + ": the tileset " + why + " (a tileset must lie beside the map or in the folder above it)");
+                Fail(u.Where + ": the tileset " + why +
+                     " (a tileset must lie beside the map or in the folder above it)");
             u.Set = ReadTileset(u.Where);
         } else {
             u.Where = name + " (tileset '" + ts->Get("name") + "')";
@@ -541,7 +552,8 @@ TMapBlock ImportTmx(const std::string& text, const std::string& tmxDir, const st
         const std::string where = name + ":" + std::to_string(l->Line) + ": layer '" + kLayerNames[L] + "'";
         const int lw = IntAttribute(*l, "width", where, false, w), lh = IntAttribute(*l, "height", where, false, h);
         if (lw != kFieldCells || lh != kFieldCells)
-            Fail(where + " is " + std::to_string(lw) + "x" + std::to_string(lh) + " tiles; the engine's maps are 20x20");
+            Fail(where + " is " + std::to_string(lw) + "x" + std::to_string(lh) +
+                 " tiles; the engine's maps are 20x20");
         const std::vector<uint32_t> gids = LayerGids(*l, where);
         const bool grid = L >= 3;
         for (int r = 0; r < kFieldCells; ++r)
@@ -560,7 +572,8 @@ TMapBlock ImportTmx(const std::string& text, const std::string& tmxDir, const st
                     auto it = table ? table->find(id) : std::map<int, int>::const_iterator();
                     if (!table || it == table->end())
                         Fail(cell + ": tile " + std::to_string(gid) + " is no " +
-                             (grid ? "grid value (a tile of tolvek-grids.tsx)" : "tile of the game's tileset (a tile with a \"code\" property)"));
+                             (grid ? "grid value (a tile of tolvek-grids.tsx)"
+                                   : "tile of the game's tileset (a tile with a \"code\" property)"));
                     value = it->second;
                 }
                 if (grid) b.Bytes[kGridOffsets[L - 3] + c * kFieldCells + r] = static_cast<uint8_t>(value);
@@ -571,11 +584,13 @@ TMapBlock ImportTmx(const std::string& text, const std::string& tmxDir, const st
     const auto props = Properties(map);
     for (const TextProperty& p : kTextProperties) {
         std::string textBytes, tail;
-        if (auto it = props.find(p.Name); it != props.end()) textBytes = DecodeProperty(it->second, std::string("property ") + p.Name);
+        if (auto it = props.find(p.Name); it != props.end())
+            textBytes = DecodeProperty(it->second, std::string("property ") + p.Name);
         if (auto it = props.find(std::string(p.Name) + "Tail"); it != props.end())
             tail = DecodeProperty(it->second, std::string("property ") + p.Name + "Tail");
         if (textBytes.size() > 255)
-            Fail(name + ": property " + p.Name + " is " + std::to_string(textBytes.size()) + " bytes long; at most 255 fit");
+            Fail(name + ": property " + p.Name + " is " + std::to_string(textBytes.size()) +
+                 " bytes long; at most 255 fit");
         if (textBytes.size() + tail.size() > 255)
             Fail(name + ": property " + p.Name + " and its tail are longer than the 255 bytes that fit");
         b.Bytes[p.Offset] = static_cast<uint8_t>(textBytes.size());
@@ -624,7 +639,8 @@ int MapExportTmxCommand(const Arguments& args) {
     const fs::path tsxDir = fs::path(tsx).parent_path();
     const fs::path gridPath = tsxDir / tmx::kGridTilesetFile;
     const fs::path outDir = fs::path(words[1]).parent_path().empty() ? fs::path(".") : fs::path(words[1]).parent_path();
-    const std::string text = tmx::ExportTmx(block, tiles, tmx::RelativeRef(tsx, outDir), tmx::RelativeRef(gridPath, outDir));
+    const std::string text =
+        tmx::ExportTmx(block, tiles, tmx::RelativeRef(tsx, outDir), tmx::RelativeRef(gridPath, outDir));
     // The grid tileset beside the game's, written when it is missing or not ours.
     std::error_code ec;
     bool gridOk = false;
@@ -632,8 +648,7 @@ int MapExportTmxCommand(const Arguments& args) {
         try {
             const tmx::Tileset g = tmx::ReadTileset(gridPath.string());
             gridOk = g.TileWidth == tiles.TileWidth && g.TileHeight == tiles.TileHeight && g.Values.size() == 256;
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     if (!gridOk) tmx::WriteGridTileset(tsxDir.empty() ? "." : tsxDir.string(), tiles.TileWidth);
     WriteWholeFile(words[1], text);
@@ -657,15 +672,18 @@ int TilesExportCommand(const Arguments& args) {
     const fs::path out = args[1];
     if (!platform::DirectoryExists(game)) throw std::runtime_error("'" + game + "' is no game folder: no such folder");
     if (out.extension() != ".tsx") throw UsageError("OUT must end in .tsx");
-    if (out.filename() == tmx::kGridTilesetFile) throw UsageError(std::string(tmx::kGridTilesetFile) + " is the grid tileset's name");
+    if (out.filename() == tmx::kGridTilesetFile)
+        throw UsageError(std::string(tmx::kGridTilesetFile) + " is the grid tileset's name");
 
     const platform::IniFile ini(platform::ResolvePath(game + "/image.txt"));
     if (!ini.Exists()) throw std::runtime_error("'" + game + "' has no image.txt");
     const int T = ini.ReadInteger("Info", "TileSize", 0) & 0xFF;
     if (T == 0) throw std::runtime_error(game + "/image.txt: [Info] TileSize is missing or 0");
     const int animFrames = static_cast<int>(std::clamp<int64_t>(ini.ReadInteger("Info", "Anim", 1), 1, 64));
-    const int animDelay = static_cast<int>(std::clamp<int64_t>(ini.ReadInteger("Info", "AnimDelay", 500), 1, INT32_MAX));
-    const int animCount = std::clamp<int>(static_cast<int16_t>(ini.ReadInteger("Info", "CATile", 1)), 0, tmx::kMaxAnimatedTiles);
+    const int animDelay =
+        static_cast<int>(std::clamp<int64_t>(ini.ReadInteger("Info", "AnimDelay", 500), 1, INT32_MAX));
+    const int animCount =
+        std::clamp<int>(static_cast<int16_t>(ini.ReadInteger("Info", "CATile", 1)), 0, tmx::kMaxAnimatedTiles);
 
     const std::string grafPath = platform::ResolvePath(game + "/graf.dxg");
     if (!platform::FileExists(grafPath)) throw std::runtime_error("'" + game + "' has no graf.dxg");
@@ -677,7 +695,8 @@ int TilesExportCommand(const Arguments& args) {
     std::vector<platform::Surface> anim;
     for (int n = 1; n <= animCount; ++n) {
         const std::string file = ini.ReadString("ATiles", "Name" + std::to_string(n), "");
-        if (file.empty()) throw std::runtime_error(game + "/image.txt: [ATiles] Name" + std::to_string(n) + " is missing");
+        if (file.empty())
+            throw std::runtime_error(game + "/image.txt: [ATiles] Name" + std::to_string(n) + " is missing");
         platform::Surface s;
         s.LoadFromFile(platform::ResolvePath(game + "/anim/" + file));
         anim.push_back(std::move(s));
@@ -701,7 +720,8 @@ int TilesExportCommand(const Arguments& args) {
     for (int i = 0; i < pictures; ++i)
         place(i, set.Items[i].Picture, 0, set.Items[i].Transparent, set.Items[i].Picture.TransparentColor);
     for (int n = 0; n < animCount; ++n)
-        for (int f = 0; f < animFrames; ++f) place(pictures + n * animFrames + f, anim[n], f * T, true, platform::kMagenta);
+        for (int f = 0; f < animFrames; ++f)
+            place(pictures + n * animFrames + f, anim[n], f * T, true, platform::kMagenta);
 
     fs::path dir = out.parent_path();
     if (dir.empty()) dir = ".";
@@ -712,7 +732,8 @@ int TilesExportCommand(const Arguments& args) {
 
     // The tile count covers the whole picture, as Tiled counts it; cells after the
     // last tile have no code, so painting one is refused on import.
-    std::string s = tmx::TsxHeader(out.stem().string(), T, columns * rows, columns, imageName, img.Width(), img.Height());
+    std::string s =
+        tmx::TsxHeader(out.stem().string(), T, columns * rows, columns, imageName, img.Width(), img.Height());
     for (int i = 0; i < pictures; ++i) s += tmx::TileWithProperty(i, "code", i);
     for (int n = 0; n < animCount; ++n)
         for (int f = 0; f < animFrames; ++f) {
@@ -721,7 +742,8 @@ int TilesExportCommand(const Arguments& args) {
             if (f == 0 && animFrames > 1) {
                 frames = "  <animation>\n";
                 for (int g = 0; g < animFrames; ++g)
-                    frames += "   <frame tileid=\"" + std::to_string(id + g) + "\" duration=\"" + std::to_string(animDelay) + "\"/>\n";
+                    frames += "   <frame tileid=\"" + std::to_string(id + g) + "\" duration=\"" +
+                              std::to_string(animDelay) + "\"/>\n";
                 frames += "  </animation>\n";
             }
             s += tmx::TileWithProperty(id, "code", tmx::kFirstAnimatedCode + n, frames);

@@ -22,8 +22,8 @@ struct Tileset {
     int TileWidth = 0;
     int TileHeight = 0;
     int TileCount = 0;
-    std::map<int, int> Codes;    // tile id -> tile code
-    std::map<int, int> Values;   // tile id -> grid byte
+    std::map<int, int> Codes;  // tile id -> tile code
+    std::map<int, int> Values; // tile id -> grid byte
 };
 
 // Reads a .tsx file. Throws std::runtime_error naming the file.

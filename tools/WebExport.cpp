@@ -75,8 +75,8 @@ int WebExportCommand(const Arguments& args) {
                                      "): build it with `make web`");
     const fs::path outAbs = fs::weakly_canonical(fs::absolute(out));
     const fs::path gameAbs = fs::weakly_canonical(fs::absolute(game));
-    if (outAbs == gameAbs || std::mismatch(gameAbs.begin(), gameAbs.end(), outAbs.begin(), outAbs.end()).first ==
-                                 gameAbs.end())
+    if (outAbs == gameAbs ||
+        std::mismatch(gameAbs.begin(), gameAbs.end(), outAbs.begin(), outAbs.end()).first == gameAbs.end())
         throw std::runtime_error("OUTDIR must not lie inside the game folder");
 
     fs::create_directories(out);

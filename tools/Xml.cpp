@@ -59,7 +59,7 @@ public:
     explicit Parser(const std::string& text) : s_(text) {}
 
     std::unique_ptr<Element> Document() {
-        if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;   // byte order mark
+        if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3; // byte order mark
         std::unique_ptr<Element> root;
         for (;;) {
             SkipSpace();
@@ -97,7 +97,8 @@ private:
     bool Starts(const char* t) const { return s_.compare(pos_, std::char_traits<char>::length(t), t) == 0; }
 
     void SkipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n'))
+            ++pos_;
     }
 
     void SkipPast(const char* end) {
@@ -168,7 +169,7 @@ private:
         if (++elements_ > kMaxElements) Fail("more than " + std::to_string(kMaxElements) + " elements");
         auto e = std::make_unique<Element>();
         e->Line = LineAt(pos_);
-        ++pos_;   // '<'
+        ++pos_; // '<'
         e->Name = Name();
         for (;;) {
             SkipSpace();

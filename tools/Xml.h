@@ -17,8 +17,8 @@ struct Element {
     std::string Name;
     std::vector<std::pair<std::string, std::string>> Attributes;
     std::vector<std::unique_ptr<Element>> Children;
-    std::string Text;   // the character data directly inside, entities resolved
-    int Line = 0;       // where the start tag begins, for messages
+    std::string Text; // the character data directly inside, entities resolved
+    int Line = 0;     // where the start tag begins, for messages
 
     // The attribute's value, or nullptr when the element has none of that name.
     const std::string* Find(const std::string& attribute) const;

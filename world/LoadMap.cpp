@@ -10,9 +10,8 @@ namespace {
 
 // The warning shown when a map link or load_map names no file.
 constexpr const char* kMissingMapTitle = "Warning";
-constexpr const char* kMissingMapText =
-    "Ooops!,\r\nThere is no map file serving for your direction.\r\n"
-    "Either reinstall game or contact level designer...";
+constexpr const char* kMissingMapText = "Ooops!,\r\nThere is no map file serving for your direction.\r\n"
+                                        "Either reinstall game or contact level designer...";
 
 } // namespace
 

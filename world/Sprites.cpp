@@ -32,10 +32,8 @@ inline int16_t Wrap16(int v) { return static_cast<int16_t>(v); }
 void EndStep(Sprite& s, bool horizontal) {
     s.Moving = 0;
     s.Direction = kStanding;
-    if (horizontal)
-        s.StepX = 0;
-    else
-        s.StepY = 0;
+    if (horizontal) s.StepX = 0;
+    else s.StepY = 0;
 }
 
 // One frame of a step along one axis: `open` says whether the target cell may be
@@ -97,16 +95,13 @@ void TForm1::DrawSprites() {
         case kUp:
             // One VerticalGrid byte opens the edge below its cell both ways.
             NextFrame(s, T, 2 * TA, 3 * TA);
-            StepFrame(s, MapBlock.Grid(vertical, c, r - 1) != 0 && MapBlock.Grid(walk, c, r - 1) != 0,
-                      false, -1, T);
+            StepFrame(s, MapBlock.Grid(vertical, c, r - 1) != 0 && MapBlock.Grid(walk, c, r - 1) != 0, false, -1, T);
             break;
         case kDown:
             NextFrame(s, T, 3 * TA, 4 * TA);
-            StepFrame(s, MapBlock.Grid(vertical, c, r) != 0 && MapBlock.Grid(walk, c, r + 1) != 0,
-                      false, +1, T);
+            StepFrame(s, MapBlock.Grid(vertical, c, r) != 0 && MapBlock.Grid(walk, c, r + 1) != 0, false, +1, T);
             break;
-        default:
-            break; // standing: nothing moves, the frame stays
+        default: break; // standing: nothing moves, the frame stays
         }
 
         // A picture number with no sheet behind it draws nothing.

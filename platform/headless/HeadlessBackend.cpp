@@ -26,14 +26,12 @@ bool ParseState(const std::string& word, int& index) {
     else if (word == "right") index = isRight;
     else if (word.rfind("button", 0) == 0 && word.size() > 6 && word.size() <= 8) {
         const std::string digits = word.substr(6);
-        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            digits[0] == '0')
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) || digits[0] == '0')
             return false;
         const int n = std::stoi(digits);
         if (n < 1 || n > 32) return false;
         index = ButtonIndex(n);
-    } else
-        return false;
+    } else return false;
     return true;
 }
 
@@ -92,8 +90,9 @@ void HeadlessBackend::Flip() { ++flips_; }
 
 void HeadlessBackend::MessageBox(BoxKind kind, const std::string& title, const std::string& text) {
     boxes_.push_back({kind, title, text});
-    const std::string line = std::string("{\"box\": \"") + BoxKindName(kind) + "\", \"title\": " +
-                             JsonString(ToUtf8(title)) + ", \"text\": " + JsonString(ToUtf8(text)) + "}";
+    const std::string line = std::string("{\"box\": \"") + BoxKindName(kind) +
+                             "\", \"title\": " + JsonString(ToUtf8(title)) + ", \"text\": " + JsonString(ToUtf8(text)) +
+                             "}";
     if (boxOut_) {
         std::fputs(line.c_str(), boxOut_);
         std::fputc('\n', boxOut_);
@@ -111,15 +110,13 @@ InputStates HeadlessBackend::PollInput() {
 
 uint32_t HeadlessBackend::TickCount() { return static_cast<uint32_t>(clock_); }
 
-uint32_t HeadlessBackend::TimeOfDayMs() {
-    return static_cast<uint32_t>((options_.Seed + clock_) % kMsPerDay);
-}
+uint32_t HeadlessBackend::TimeOfDayMs() { return static_cast<uint32_t>((options_.Seed + clock_) % kMsPerDay); }
 
 LocalDateTime HeadlessBackend::Now() {
     // The date of a headless run is fixed so that runs repeat; the time follows the clock.
     const uint32_t t = TimeOfDayMs() / 1000;
-    return LocalDateTime{2000, 1, 1, static_cast<int>(t / 3600), static_cast<int>(t / 60 % 60),
-                         static_cast<int>(t % 60)};
+    return LocalDateTime{
+        2000, 1, 1, static_cast<int>(t / 3600), static_cast<int>(t / 60 % 60), static_cast<int>(t % 60)};
 }
 
 void HeadlessBackend::Sleep(int ms) {

@@ -45,9 +45,15 @@ public:
     // Whether each box is also logged on standard error (on by default; tools that
     // print the box lines themselves turn it off so that a box shows once).
     void SetBoxLog(bool on) { boxLog_ = on; }
-    struct ShownBox { BoxKind Kind; std::string Title, Text; };
+    struct ShownBox {
+        BoxKind Kind;
+        std::string Title, Text;
+    };
     const std::vector<ShownBox>& Boxes() const { return boxes_; }
-    void SetInput(const InputStates& states) { fixedInput_ = states; useFixedInput_ = true; }
+    void SetInput(const InputStates& states) {
+        fixedInput_ = states;
+        useFixedInput_ = true;
+    }
     // Runs frame periods first+1 .. last as Run does (timers, then the frame).
     void RunFrames(int count);
     uint64_t ClockMs() const { return clock_; }
@@ -73,7 +79,7 @@ private:
     InputStates fixedInput_;
     bool useFixedInput_ = false;
     uint64_t clock_ = 0;
-    int frame_ = 0;            // frames periods passed
+    int frame_ = 0; // frames periods passed
     int flips_ = 0;
     int cursor_ = 0;
     bool windowOpen_ = false;

@@ -114,7 +114,7 @@ bool OpenAudioOutput(int rate, bool silentOnly, AudioOutputInfo& info) {
     const char* driver = SDL_GetCurrentAudioDriver();
     info.Silent = driver && std::strcmp(driver, kSilentDriver) == 0;
 
-    Mix_Init(MIX_INIT_MOD);   // modules fail to load later if this finds no player
+    Mix_Init(MIX_INIT_MOD); // modules fail to load later if this finds no player
     Mix_AllocateChannels(kWaveChannels);
     int actualRate = rate, channels = 0;
     Uint16 format = 0;
@@ -192,8 +192,8 @@ void HaltAudioModule() { Mix_HaltMusic(); }
 
 bool AudioModulePlaying() { return Mix_PlayingMusic() != 0; }
 
-bool ConvertSamples(const uint8_t* samples, size_t bytes, SampleFormat format, int channels, int rate,
-                    int outChannels, int outRate, uint64_t maxWorkBytes, std::vector<uint8_t>& out) {
+bool ConvertSamples(const uint8_t* samples, size_t bytes, SampleFormat format, int channels, int rate, int outChannels,
+                    int outRate, uint64_t maxWorkBytes, std::vector<uint8_t>& out) {
     out.clear();
     const SDL_AudioFormat from = format == SampleFormat::U8 ? AUDIO_U8 : AUDIO_S16LSB;
     SDL_AudioCVT cvt;
@@ -233,7 +233,9 @@ SampleStream::~SampleStream() {
     delete impl_;
 }
 
-bool SampleStream::Put(const void* samples, int bytes) { return SDL_AudioStreamPut(impl_->Stream, samples, bytes) == 0; }
+bool SampleStream::Put(const void* samples, int bytes) {
+    return SDL_AudioStreamPut(impl_->Stream, samples, bytes) == 0;
+}
 
 int SampleStream::Available() const { return SDL_AudioStreamAvailable(impl_->Stream); }
 

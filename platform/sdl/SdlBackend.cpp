@@ -66,18 +66,16 @@ SdlBackend::SdlBackend(const Options& options) : impl_(std::make_unique<Impl>())
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw EngineError(std::string("Cannot open a window: ") + SDL_GetError());
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
-        impl_->joystick = SDL_JoystickOpen(0);
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0) impl_->joystick = SDL_JoystickOpen(0);
     // The design size of the window until start-up sizes it.
-    impl_->window = SDL_CreateWindow("Tolvek Engine v1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 550,
-                                     360, SDL_WINDOW_HIDDEN);
+    impl_->window = SDL_CreateWindow("Tolvek Engine v1.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 550, 360,
+                                     SDL_WINDOW_HIDDEN);
     if (!impl_->window) throw EngineError(std::string("Cannot open a window: ") + SDL_GetError());
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl_->renderer) throw EngineError(std::string("Cannot draw in the window: ") + SDL_GetError());
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(impl_->renderer, &info) == 0)
-        impl_->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (SDL_GetRendererInfo(impl_->renderer, &info) == 0) impl_->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     window_.SetSize(550, 360);
     window_.Fill(kWindowGrey);
 }
@@ -216,7 +214,8 @@ void SdlBackend::Present() {
         const int bw = BoxLayout::kButtonWidth, bh = BoxLayout::kButtonHeight;
         for (int yy = 0; yy < bh; ++yy)
             for (int xx = 0; xx < bw; ++xx)
-                panel.SetPixel(bx + xx, by + yy, (yy == 0 || yy == bh - 1 || xx == 0 || xx == bw - 1) ? 0x404040 : 0xDDDDDD);
+                panel.SetPixel(bx + xx, by + yy,
+                               (yy == 0 || yy == bh - 1 || xx == 0 || xx == bw - 1) ? 0x404040 : 0xDDDDDD);
         panel.TextOut(bx + 22, by + 4, "OK", FontFace::Window, 0x000000);
         window_.Draw(x, y, panel, Rect{0, 0, b.Width, b.Height}, false);
     }
@@ -339,8 +338,7 @@ uint32_t SdlBackend::TimeOfDayMs() {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms);
 }
 

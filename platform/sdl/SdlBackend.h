@@ -64,7 +64,7 @@ private:
     std::unique_ptr<Impl> impl_;
     Options options_;
     Surface backBuffer_;
-    Surface window_;            // the whole client area, composed before presenting
+    Surface window_; // the whole client area, composed before presenting
     std::string caption_;
     std::string labels_[3];
     TimerQueue timers_;
@@ -88,7 +88,7 @@ private:
     // when events were last taken while a script ran (microseconds, steady clock)
     uint64_t lastScriptPollUs_ = 0;
     // the open modal box, drawn over the window
-    bool overlayShown_ = false;   // F9: the debug overlay over the play field
+    bool overlayShown_ = false; // F9: the debug overlay over the play field
     bool boxOpen_ = false;
     std::string boxTitle_, boxText_;
     BoxLayout box_;

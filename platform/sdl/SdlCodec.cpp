@@ -53,7 +53,8 @@ void CheckPngChunks(const std::string& path, const std::vector<uint8_t>& b) {
     size_t pos = 8;
     bool first = true, haveData = false, haveEnd = false;
     while (!haveEnd) {
-        if (b.size() - pos < 12) Corrupt(path, "a chunk at byte " + std::to_string(pos) + " runs past the end of the file");
+        if (b.size() - pos < 12)
+            Corrupt(path, "a chunk at byte " + std::to_string(pos) + " runs past the end of the file");
         const uint32_t length = Be32(&b[pos]);
         const std::string type(reinterpret_cast<const char*>(&b[pos + 4]), 4);
         if (length > 0x7FFFFFFFu || length > b.size() - pos - 12)
@@ -62,7 +63,8 @@ void CheckPngChunks(const std::string& path, const std::vector<uint8_t>& b) {
         const bool ancillary = (b[pos + 4] & 0x20) != 0;
         const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
         if (text && length > kMaxTextChunkBytes)
-            Corrupt(path, "text chunk of " + std::to_string(length) + " bytes (at most " + ByteCount(kMaxTextChunkBytes) + ")");
+            Corrupt(path, "text chunk of " + std::to_string(length) + " bytes (at most " +
+                              ByteCount(kMaxTextChunkBytes) + ")");
         if (ancillary && length > kMaxAncillaryChunkBytes)
             Corrupt(path, "chunk " + type + " of " + std::to_string(length) + " bytes (at most " +
                               ByteCount(kMaxAncillaryChunkBytes) + ")");
@@ -95,7 +97,7 @@ void CheckBmp(const std::string& path, const std::vector<uint8_t>& b) {
         bits = Le16(&b[28]);
         compression = Le32(&b[30]);
     }
-    CheckEdges(path, w, h < 0 ? -h : h);   // negative height: rows stored top down
+    CheckEdges(path, w, h < 0 ? -h : h); // negative height: rows stored top down
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         Corrupt(path, std::to_string(bits) + " bits per pixel");
     // Uncompressed (0) and bit-field (3, 6) rows have a known size; run-length data not.
@@ -125,7 +127,7 @@ std::pair<int64_t, int64_t> CheckHeader(const std::string& path, const std::vect
             if (b.size() < 34) throw EngineError("Picture file \"" + path + "\" is truncated");
             w = int32_t(Le32(&b[18]));
             h = int32_t(Le32(&b[22]));
-            if (h < 0) h = -h;   // negative height: rows stored top down
+            if (h < 0) h = -h; // negative height: rows stored top down
         }
         CheckEdges(path, w, h);
         CheckBmp(path, b);
@@ -207,8 +209,8 @@ Picture LoadPicture(const std::string& path, uint64_t budgetLeft) {
     pic.Pixels.resize(size_t(pic.Width) * pic.Height);
     if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
     for (int y = 0; y < pic.Height; ++y)
-        std::memcpy(&pic.Pixels[size_t(y) * pic.Width], static_cast<const uint8_t*>(argb->pixels) + size_t(y) * argb->pitch,
-                    size_t(pic.Width) * 4);
+        std::memcpy(&pic.Pixels[size_t(y) * pic.Width],
+                    static_cast<const uint8_t*>(argb->pixels) + size_t(y) * argb->pitch, size_t(pic.Width) * 4);
     if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
 
     // A picture with a real alpha channel marks its holes with alpha; our surfaces
@@ -218,7 +220,10 @@ Picture LoadPicture(const std::string& path, uint64_t budgetLeft) {
     bool anyAlpha = false;
     if (hasAlpha)
         for (uint32_t p : pic.Pixels)
-            if (p >> 24) { anyAlpha = true; break; }
+            if (p >> 24) {
+                anyAlpha = true;
+                break;
+            }
     for (uint32_t& p : pic.Pixels) {
         if (anyAlpha && (p >> 24) < 0x80) p = kMagenta;
         else p &= 0xFFFFFF;

@@ -44,11 +44,10 @@ const Lame* LoadLame() {
             return fn != nullptr;
         };
         bool ok = bind(lame.Init, "lame_init") && bind(lame.SetInRate, "lame_set_in_samplerate") &&
-                  bind(lame.SetOutRate, "lame_set_out_samplerate") &&
-                  bind(lame.SetChannels, "lame_set_num_channels") && bind(lame.SetBitrate, "lame_set_brate") &&
-                  bind(lame.InitParams, "lame_init_params") && bind(lame.Encode, "lame_encode_buffer") &&
-                  bind(lame.Flush, "lame_encode_flush") && bind(lame.TagFrame, "lame_get_lametag_frame") &&
-                  bind(lame.Close, "lame_close");
+                  bind(lame.SetOutRate, "lame_set_out_samplerate") && bind(lame.SetChannels, "lame_set_num_channels") &&
+                  bind(lame.SetBitrate, "lame_set_brate") && bind(lame.InitParams, "lame_init_params") &&
+                  bind(lame.Encode, "lame_encode_buffer") && bind(lame.Flush, "lame_encode_flush") &&
+                  bind(lame.TagFrame, "lame_get_lametag_frame") && bind(lame.Close, "lame_close");
         return ok ? &lame : nullptr;
     }();
     return loaded;
@@ -96,7 +95,7 @@ void WriteToneMp3(const std::string& path, double hz, double seconds, int rate, 
 void WriteItModule(const std::string& path, double hz) {
     constexpr uint32_t kC5Speed = 44100;
     const int cycle = static_cast<int>(std::lround(kC5Speed / hz));
-    const uint32_t sampleLength = cycle * 20;   // whole cycles, looped
+    const uint32_t sampleLength = cycle * 20; // whole cycles, looped
     constexpr size_t kHeader = 0xC0, kOrders = 2, kSampleHeader = 80;
     const size_t sampleHeaderAt = kHeader + kOrders + 4 + 4;
     const size_t patternAt = sampleHeaderAt + kSampleHeader;
@@ -109,21 +108,21 @@ void WriteItModule(const std::string& path, double hz) {
 
     it.replace(0, 4, "IMPM");
     it.replace(4, 4, "tone");
-    Put16(it, 0x1E, 0x1004);       // row highlight
-    Put16(it, 0x20, kOrders);      // orders: pattern 0, end
-    Put16(it, 0x22, 0);            // instruments
-    Put16(it, 0x24, 1);            // samples
-    Put16(it, 0x26, 1);            // patterns
-    Put16(it, 0x28, 0x0214);       // made with / compatible with format 2.14
+    Put16(it, 0x1E, 0x1004);  // row highlight
+    Put16(it, 0x20, kOrders); // orders: pattern 0, end
+    Put16(it, 0x22, 0);       // instruments
+    Put16(it, 0x24, 1);       // samples
+    Put16(it, 0x26, 1);       // patterns
+    Put16(it, 0x28, 0x0214);  // made with / compatible with format 2.14
     Put16(it, 0x2A, 0x0214);
-    Put16(it, 0x2C, 0x0009);       // stereo, linear slides, samples without instruments
-    it[0x30] = char(128);          // global volume
-    it[0x31] = char(48);           // mix volume
-    it[0x32] = char(3);            // speed: ticks per row
-    it[0x33] = char(250);          // tempo: a tick is 2.5 / 250 s, so the song lasts 0.96 s
-    it[0x34] = char(128);          // panning separation
+    Put16(it, 0x2C, 0x0009); // stereo, linear slides, samples without instruments
+    it[0x30] = char(128);    // global volume
+    it[0x31] = char(48);     // mix volume
+    it[0x32] = char(3);      // speed: ticks per row
+    it[0x33] = char(250);    // tempo: a tick is 2.5 / 250 s, so the song lasts 0.96 s
+    it[0x34] = char(128);    // panning separation
     for (int c = 0; c < 64; ++c) {
-        it[0x40 + c] = char(c < 4 ? 32 : 32 | 128);   // centre; channels past 4 off
+        it[0x40 + c] = char(c < 4 ? 32 : 32 | 128); // centre; channels past 4 off
         it[0x80 + c] = char(64);
     }
     it[kHeader] = 0;
@@ -133,12 +132,12 @@ void WriteItModule(const std::string& path, double hz) {
 
     const size_t s = sampleHeaderAt;
     it.replace(s, 4, "IMPS");
-    it[s + 0x11] = char(64);       // sample global volume
-    it[s + 0x12] = char(0x11);     // has data, looped; 8-bit mono
-    it[s + 0x13] = char(64);       // volume
+    it[s + 0x11] = char(64);   // sample global volume
+    it[s + 0x12] = char(0x11); // has data, looped; 8-bit mono
+    it[s + 0x13] = char(64);   // volume
     it.replace(s + 0x14, 4, "sine");
-    it[s + 0x2E] = char(1);        // signed samples
-    it[s + 0x2F] = char(32);       // pan
+    it[s + 0x2E] = char(1);  // signed samples
+    it[s + 0x2F] = char(32); // pan
     Put32(it, s + 0x30, sampleLength);
     Put32(it, s + 0x34, 0);
     Put32(it, s + 0x38, sampleLength);
@@ -153,8 +152,7 @@ void WriteItModule(const std::string& path, double hz) {
     std::ofstream(path, std::ios::binary).write(it.data(), std::streamsize(it.size()));
 }
 
-platform::Wave ToneWave(double hz, double seconds, uint32_t rate, uint16_t channels, uint16_t bits,
-                        double amplitude) {
+platform::Wave ToneWave(double hz, double seconds, uint32_t rate, uint16_t channels, uint16_t bits, double amplitude) {
     platform::Wave wave;
     wave.SampleRate = rate;
     wave.Channels = channels;
@@ -190,10 +188,9 @@ ScopedEnv::~ScopedEnv() {
 }
 
 DiskOutput::DiskOutput()
-    : file_(testsupport::FreshDir("audio-out") + "/out.raw"),
-      driverEnv_("SDL_AUDIODRIVER", "disk"),
+    : file_(testsupport::FreshDir("audio-out") + "/out.raw"), driverEnv_("SDL_AUDIODRIVER", "disk"),
       fileEnv_("SDL_DISKAUDIOFILE", file_.c_str()),
-      delayEnv_("SDL_DISKAUDIODELAY", "1") {   // ms per 1024-frame buffer: many times real time
+      delayEnv_("SDL_DISKAUDIODELAY", "1") { // ms per 1024-frame buffer: many times real time
     ok_ = BASS_Init(-1, kRate, 0, nullptr) != 0;
 }
 

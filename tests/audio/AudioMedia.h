@@ -10,13 +10,13 @@
 
 namespace audiotest {
 
-constexpr int kRate = 44100;   // the output rate the tests open
+constexpr int kRate = 44100; // the output rate the tests open
 
 // True when the MP3 encoder library (libmp3lame, installed with SDL2_mixer's
 // dependencies) can be loaded.
 bool Mp3EncoderAvailable();
 // Skips the test when MP3 files cannot be made.
-#define REQUIRE_MP3_ENCODER() \
+#define REQUIRE_MP3_ENCODER()                                                                                          \
     if (!audiotest::Mp3EncoderAvailable()) GTEST_SKIP() << "libmp3lame is not installed"
 // Writes `seconds` of a sine tone at 0.3 of full scale as an MP3 file (128 kbit/s,
 // with the encoder's gapless information); with thenHz the second half has that

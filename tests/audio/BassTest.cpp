@@ -14,7 +14,7 @@ using namespace audiotest;
 
 namespace {
 
-constexpr uint32_t kEngineStreamFlags = BASS_MP3_HALF_RATE;   // what OpenMP3 passes
+constexpr uint32_t kEngineStreamFlags = BASS_MP3_HALF_RATE; // what OpenMP3 passes
 constexpr double kToneAmplitude = 0.3 * 32767;
 
 class AudioLayer : public ::testing::Test {
@@ -46,14 +46,16 @@ protected:
 
 TEST_F(AudioLayer, Mp3PlaysAtItsOwnPitchWhateverItsRateAndChannels) {
     REQUIRE_MP3_ENCODER();
-    struct Case { int Rate, Channels; } cases[] = {{44100, 2}, {22050, 1}, {48000, 2}, {32000, 1}};
+    struct Case {
+        int Rate, Channels;
+    } cases[] = {{44100, 2}, {22050, 1}, {48000, 2}, {32000, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Rate) + " Hz, " + std::to_string(c.Channels) + " channel(s)");
         const HSTREAM stream = Play(Mp3("tone" + std::to_string(c.Rate) + ".mp3", 440, 1.0, c.Rate, c.Channels));
         const auto heard = out_->Listen(0.3);
         for (int channel : {0, 1}) {
             EXPECT_NEAR(ToneAmplitude(heard, channel, 440), kToneAmplitude, 0.1 * kToneAmplitude);
-            EXPECT_LT(ToneAmplitude(heard, channel, 880), 0.05 * kToneAmplitude);   // no rate mix-up
+            EXPECT_LT(ToneAmplitude(heard, channel, 880), 0.05 * kToneAmplitude); // no rate mix-up
         }
         BASS_StreamFree(stream);
     }
@@ -106,7 +108,7 @@ TEST_F(AudioLayer, WithoutTheLoopFlagAStreamEndsAndIsKept) {
     EXPECT_EQ(AudioPlayingStreams(), 0);
     EXPECT_EQ(AudioLiveDecoders(), 0);
     EXPECT_EQ(AudioOpenStreams(), 1);
-    ASSERT_TRUE(BASS_StreamPlay(stream, 0, 0));   // from the beginning again
+    ASSERT_TRUE(BASS_StreamPlay(stream, 0, 0)); // from the beginning again
     EXPECT_GT(ToneAmplitude(out_->Listen(0.1), 0, 440), 0.8 * kToneAmplitude);
 }
 
@@ -118,15 +120,14 @@ TEST_F(AudioLayer, PlayAfterStopResumesAndFlushRestarts) {
     // in it (not looped back to the start) while it is heard.
     const HSTREAM stream = Play(Mp3("halves.mp3", 440, 20.0, kRate, 2, 1200));
     // Into the second half: until it is heard, then a little more.
-    for (int i = 0; i < 150 && ToneAmplitude(out_->Listen(0.1), 0, 1200) < 0.8 * kToneAmplitude; ++i) {
-    }
+    for (int i = 0; i < 150 && ToneAmplitude(out_->Listen(0.1), 0, 1200) < 0.8 * kToneAmplitude; ++i) {}
     out_->Listen(0.1);
     BASS_ChannelStop(stream);
     ASSERT_TRUE(BASS_StreamPlay(stream, 0, BASS_MUSIC_LOOP_FLAG));
     auto heard = out_->Listen(0.2);
     EXPECT_GT(ToneAmplitude(heard, 0, 1200), 0.8 * kToneAmplitude);
     EXPECT_LT(ToneAmplitude(heard, 0, 440), 0.05 * kToneAmplitude);
-    ASSERT_TRUE(BASS_StreamPlay(stream, 1, BASS_MUSIC_LOOP_FLAG));   // flush: from the start
+    ASSERT_TRUE(BASS_StreamPlay(stream, 1, BASS_MUSIC_LOOP_FLAG)); // flush: from the start
     heard = out_->Listen(0.2);
     EXPECT_GT(ToneAmplitude(heard, 0, 440), 0.8 * kToneAmplitude);
     EXPECT_LT(ToneAmplitude(heard, 0, 1200), 0.05 * kToneAmplitude);
@@ -150,9 +151,9 @@ TEST_F(AudioLayer, ModulePlaysLoopingAndStops) {
     ASSERT_NE(module, 0u) << "code " << BASS_ErrorGetCode();
     ASSERT_TRUE(BASS_MusicPlayEx(module, 0, BASS_MUSIC_LOOP_FLAG, -1));
     EXPECT_EQ(AudioPlayingModule(), module);
-    const auto heard = out_->Listen(2.2);   // the song more than twice over
+    const auto heard = out_->Listen(2.2); // the song more than twice over
     EXPECT_GT(Peak(heard), 1000);
-    EXPECT_GT(ToneAmplitude(heard, 0, 441), 0.5 * Peak(heard));   // our sample at its own pitch
+    EXPECT_GT(ToneAmplitude(heard, 0, 441), 0.5 * Peak(heard)); // our sample at its own pitch
     // Still sounding after the song ended twice.
     const std::vector<int16_t> end(heard.end() - 2 * kRate / 5, heard.end());
     EXPECT_GT(ToneAmplitude(end, 0, 441), 0.5 * Peak(heard));
@@ -170,7 +171,10 @@ TEST_F(AudioLayer, ModulePlaysLoopingAndStops) {
 }
 
 TEST_F(AudioLayer, WavePlaysOnceAtItsPitchAndVolume) {
-    struct Case { uint32_t Rate; uint16_t Channels, Bits; } cases[] = {{22050, 1, 16}, {11025, 1, 8}, {44100, 2, 16}};
+    struct Case {
+        uint32_t Rate;
+        uint16_t Channels, Bits;
+    } cases[] = {{22050, 1, 16}, {11025, 1, 8}, {44100, 2, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Rate) + " Hz, " + std::to_string(c.Bits) + " bits");
         const platform::Wave wave = ToneWave(660, 0.3, c.Rate, c.Channels, c.Bits);
@@ -178,9 +182,9 @@ TEST_F(AudioLayer, WavePlaysOnceAtItsPitchAndVolume) {
         const double full = ToneAmplitude(out_->Listen(0.15), 0, 660);
         EXPECT_NEAR(full, 0.5 * 32767, 0.1 * 0.5 * 32767);
         out_->Listen(0.1);
-        EXPECT_EQ(Peak(out_->Listen(0.2)), 0);   // once, not looping
+        EXPECT_EQ(Peak(out_->Listen(0.2)), 0); // once, not looping
 
-        AudioPlayWave(wave, -1000);               // -10 dB: a factor of 10^-0.5
+        AudioPlayWave(wave, -1000); // -10 dB: a factor of 10^-0.5
         const double quiet = ToneAmplitude(out_->Listen(0.15), 0, 660);
         EXPECT_NEAR(quiet / full, 0.316, 0.03);
         out_->Listen(0.3);
@@ -232,8 +236,7 @@ TEST_F(AudioLayer, FailuresReturnZeroWithTheLibrarysCodes) {
          BassError::FileFormat},
         {"stream from memory", [&] { return BASS_StreamCreateFile(1, text.c_str(), 0, 5, 0); },
          BassError::IllegalParam},
-        {"module from missing file", [&] { return BASS_MusicLoad(0, missing.c_str(), 0, 0, 1); },
-         BassError::FileOpen},
+        {"module from missing file", [&] { return BASS_MusicLoad(0, missing.c_str(), 0, 0, 1); }, BassError::FileOpen},
         {"module from text", [&] { return BASS_MusicLoad(0, text.c_str(), 0, 0, 1); }, BassError::FileFormat},
         {"play unknown module", [] { return uint32_t(BASS_MusicPlayEx(0, 0, 4, -1)); }, BassError::Handle},
         {"second init", [] { return uint32_t(BASS_Init(-1, 44100, 0, nullptr)); }, BassError::Already},
@@ -273,7 +276,7 @@ TEST_F(AudioLayer, FreeReleasesEverythingAndHandlesDieWithIt) {
     EXPECT_EQ(AudioLiveDecoders(), 0);
     EXPECT_EQ(AudioLoadedModules(), 0);
     EXPECT_EQ(AudioPlayingModule(), 0u);
-    BASS_Free();   // twice is harmless
+    BASS_Free(); // twice is harmless
 
     ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr));
     EXPECT_FALSE(BASS_StreamPlay(stream, 0, BASS_MUSIC_LOOP_FLAG));
@@ -316,7 +319,7 @@ TEST(AudioOutput, DriverNamedByTheUserThatFailsIsARealFailure) {
     EXPECT_EQ(BASS_ErrorGetCode(), static_cast<int32_t>(BassError::Driver));
     EXPECT_EQ(BASS_MusicLoad(0, "x.it", 0, 0, 1), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), static_cast<int32_t>(BassError::Init));
-    BASS_Free();   // safe when never initialised
+    BASS_Free(); // safe when never initialised
 }
 
 TEST(AudioOutput, WithoutANamedDriverInitAlwaysSucceeds) {
@@ -328,7 +331,7 @@ TEST(AudioOutput, WithoutANamedDriverInitAlwaysSucceeds) {
 }
 
 TEST(AudioOutput, SilentOutputBehavesAsADevice) {
-    ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr));   // device 0: no sound
+    ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr)); // device 0: no sound
     EXPECT_TRUE(AudioSilentOutput());
     if (Mp3EncoderAvailable()) {
         const std::string path = testsupport::FreshDir("audio-silent") + "/tone.mp3";

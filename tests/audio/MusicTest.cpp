@@ -75,7 +75,7 @@ TEST_F(Music, FailedOpenForgetsTheStreamSoPlayFailsToo) {
     EXPECT_EQ(form_.StreamHandle, 0u);
     form_.PlayMP3();
     EXPECT_EQ(Boxes(), (Texts{"Can't create stream\r\n(Error code: 2)", "Can't play stream\r\n(Error code: 5)"}));
-    EXPECT_EQ(AudioOpenStreams(), 1);   // the first stream is not freed
+    EXPECT_EQ(AudioOpenStreams(), 1); // the first stream is not freed
 }
 
 TEST_F(Music, SecondStreamPlaysWithTheFirstAndStopStopsOnlyIt) {
@@ -91,7 +91,7 @@ TEST_F(Music, SecondStreamPlaysWithTheFirstAndStopStopsOnlyIt) {
     EXPECT_EQ(AudioPlayingStreams(), 2);
     form_.StopMP3();
     EXPECT_EQ(AudioPlayingStreams(), 1);
-    BASS_ChannelStop(first);   // the one still playing was the first
+    BASS_ChannelStop(first); // the one still playing was the first
     EXPECT_EQ(AudioPlayingStreams(), 0);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -123,7 +123,7 @@ TEST_F(Music, ModulesFillSlotsInOrderAndTheFirstPlays) {
     form_.OpenIT("song.it");
     form_.OpenIT("song.it");
     EXPECT_EQ(form_.MusicCount, 3);
-    EXPECT_NE(form_.MusicHandles[1], 0u);   // the failed load's zero is overwritten
+    EXPECT_NE(form_.MusicHandles[1], 0u); // the failed load's zero is overwritten
     form_.PlayIT();
     EXPECT_EQ(AudioPlayingModule(), form_.MusicHandles[0]);
     form_.StopIT();
@@ -144,7 +144,7 @@ TEST_F(Music, LoadingWithEverySlotUsedOverwritesNothing) {
     form_.OpenIT("song.it");
     EXPECT_EQ(form_.MusicCount, 129);
     EXPECT_EQ(form_.MusicHandles, handles);
-    EXPECT_EQ(AudioLoadedModules(), 129);   // nothing loaded for the refused one
+    EXPECT_EQ(AudioLoadedModules(), 129); // nothing loaded for the refused one
     EXPECT_EQ(Boxes(), Texts{"Can't load music\r\n(Error code: 18)"});
 }
 

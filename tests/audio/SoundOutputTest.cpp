@@ -40,7 +40,7 @@ TEST(SoundOutput, TheChoiceAtStartUpPicksTheOutput) {
     ScopedEnv delayEnv("SDL_DISKAUDIODELAY", "1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        ScopedEnv driver("SDL_AUDIODRIVER", c.Named);   // also undoes what the choice sets
+        ScopedEnv driver("SDL_AUDIODRIVER", c.Named); // also undoes what the choice sets
         platform::ChooseAudioOutput(c.Choice);
         ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr)) << "code " << BASS_ErrorGetCode();
         EXPECT_EQ(AudioSilentOutput(), c.Silent);
@@ -54,10 +54,10 @@ TEST(SoundOutput, WaveSamplesAreConvertedToTheOutputFormat) {
     struct Case {
         const char* Name;
         platform::SampleFormat Format;
-        std::vector<uint8_t> Frame;   // one input frame, repeated
+        std::vector<uint8_t> Frame; // one input frame, repeated
         int Channels;
         int Rate;
-        int Level;                    // the 16-bit level expected in every output sample
+        int Level; // the 16-bit level expected in every output sample
     };
     const Case cases[] = {
         {"8-bit mono, 22050 Hz", platform::SampleFormat::U8, {0xC0}, 1, kRate / 2, 0x4000},
@@ -69,16 +69,18 @@ TEST(SoundOutput, WaveSamplesAreConvertedToTheOutputFormat) {
         std::vector<uint8_t> in;
         for (int i = 0; i < kFrames; ++i) in.insert(in.end(), c.Frame.begin(), c.Frame.end());
         std::vector<uint8_t> out;
-        ASSERT_TRUE(platform::ConvertSamples(in.data(), in.size(), c.Format, c.Channels, c.Rate, 2, kRate, 1 << 20, out));
+        ASSERT_TRUE(
+            platform::ConvertSamples(in.data(), in.size(), c.Format, c.Channels, c.Rate, 2, kRate, 1 << 20, out));
         const int expectedFrames = kFrames * kRate / c.Rate;
         const int frames = static_cast<int>(out.size() / 4);
         EXPECT_NEAR(frames, expectedFrames, 8);
         const auto* samples = reinterpret_cast<const int16_t*>(out.data());
         // The resampler may ring at the ends; the middle holds the level.
-        for (int i = frames / 4 * 2; i < frames * 3 / 4 * 2; ++i) ASSERT_NEAR(samples[i], c.Level, 64) << "sample " << i;
+        for (int i = frames / 4 * 2; i < frames * 3 / 4 * 2; ++i)
+            ASSERT_NEAR(samples[i], c.Level, 64) << "sample " << i;
         // The same conversion in a working buffer too small for it is refused.
-        EXPECT_FALSE(platform::ConvertSamples(in.data(), in.size(), c.Format, c.Channels, c.Rate, 2, kRate,
-                                              in.size() - 1, out));
+        EXPECT_FALSE(
+            platform::ConvertSamples(in.data(), in.size(), c.Format, c.Channels, c.Rate, 2, kRate, in.size() - 1, out));
     }
 }
 

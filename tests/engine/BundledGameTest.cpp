@@ -26,8 +26,8 @@ Outcome Play(int frames, const std::vector<int>& at = {}) {
     const std::string state = dir + "/state.json";
     const std::string route = testsupport::TestsDir() + "/engine/bundled/round-trip.txt";
     std::string cmd = "cd " + Quote(dir) + " && " + Quote(testsupport::EngineBinary()) +
-                      " --headless --mute --seed 1000 --frames " + std::to_string(frames) + " --input " +
-                      Quote(route) + " --dump-state " + Quote(state);
+                      " --headless --mute --seed 1000 --frames " + std::to_string(frames) + " --input " + Quote(route) +
+                      " --dump-state " + Quote(state);
     for (int frame : at)
         cmd += " --dump-state-at " + Quote(std::to_string(frame) + ":" + dir + "/at" + std::to_string(frame) + ".json");
     cmd += " " + Quote(testsupport::BuildDir() + "/main");
@@ -73,7 +73,7 @@ TEST(BundledGame, EachCrossingReachesItsNeighbourWithItsMusic) {
         int Frames;
         const char* Map;
         const char* Title;
-    } stops[] = {{300, "mill.txt", "The Old Mill"},      {700, "shrine.txt", "Crystal Shrine"},
+    } stops[] = {{300, "mill.txt", "The Old Mill"},       {700, "shrine.txt", "Crystal Shrine"},
                  {1100, "woods.txt", "Whispering Woods"}, {1600, "map.txt", "Willowbrook"},
                  {1900, "woods.txt", "Whispering Woods"}, {2400, "shrine.txt", "Crystal Shrine"},
                  {2800, "mill.txt", "The Old Mill"}};

@@ -24,8 +24,8 @@ TEST_F(FrameLoop, OverLayerVanishesWhileThePlayerStandsUnderIt) {
         bool shown;
     };
     // The cell is the player's position alone; (5*16+15, 5*16) is still cell (5, 5).
-    for (const Case c : {Case{0, 0, true}, Case{5 * T, 5 * T, false}, Case{5 * T + 15, 5 * T, false},
-                         Case{6 * T, 5 * T, true}}) {
+    for (const Case c :
+         {Case{0, 0, true}, Case{5 * T, 5 * T, false}, Case{5 * T + 15, 5 * T, false}, Case{6 * T, 5 * T, true}}) {
         Sprites[1].X = static_cast<int16_t>(c.x);
         Sprites[1].Y = static_cast<int16_t>(c.y);
         Frame();

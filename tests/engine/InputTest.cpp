@@ -142,8 +142,8 @@ TEST_F(Input, HoldingCastWithSpJustAboveTheCostChargesOnce) {
     backend->Sleep(1500); // past the first second after start-up
     Hold({platform::ButtonIndex(1)});
     Frames(5);
-    EXPECT_EQ(Sprites[1].SP, 1);         // one charge, then SP are no longer above the cost
-    EXPECT_EQ(form->EffectPhase, 1);     // and no further cast
+    EXPECT_EQ(Sprites[1].SP, 1);     // one charge, then SP are no longer above the cost
+    EXPECT_EQ(form->EffectPhase, 1); // and no further cast
 }
 
 // While the player steps the states are not read: the buttons act on those of the last

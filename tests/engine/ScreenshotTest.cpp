@@ -25,7 +25,7 @@ namespace {
 using platform::Rect;
 using testsupport::Quote;
 
-constexpr int F = 320;   // the kit's games use 16-pixel tiles
+constexpr int F = 320; // the kit's games use 16-pixel tiles
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 
@@ -47,9 +47,9 @@ const Mask kBalloonText{{33, 244, F, 244 + 20}, kBlack};
 
 struct Scene {
     std::string Name;
-    std::string ScriptEdit;   // replaces the hero's line in scripts/map.txt when not empty
-    std::string ScriptExtra;  // lines added after the hero's creation
-    std::string Input;        // headless input file, when not empty
+    std::string ScriptEdit;  // replaces the hero's line in scripts/map.txt when not empty
+    std::string ScriptExtra; // lines added after the hero's creation
+    std::string Input;       // headless input file, when not empty
     int Frames;
     std::vector<Mask> Masks;
 };
@@ -73,7 +73,8 @@ std::string Render(const Scene& scene) {
     EXPECT_EQ(made.ExitCode, 0) << made.Err;
     const std::string mapScript = game + "/scripts/map.txt";
     std::string text = testsupport::ReadFile(mapScript);
-    text = Replace(text, kHeroLine, (scene.ScriptEdit.empty() ? kHeroLine : scene.ScriptEdit) + "\n" + scene.ScriptExtra);
+    text =
+        Replace(text, kHeroLine, (scene.ScriptEdit.empty() ? kHeroLine : scene.ScriptEdit) + "\n" + scene.ScriptExtra);
     testsupport::WriteFile(mapScript, text);
     std::string input;
     if (!scene.Input.empty()) {
@@ -81,10 +82,10 @@ std::string Render(const Scene& scene) {
         testsupport::WriteFile(input, scene.Input);
     }
     const std::string shot = dir + "/shot.png";
-    const auto run = testsupport::Run(
-        "cd " + Quote(dir) + " && " + Quote(testsupport::EngineBinary()) + " --headless --mute --seed 5000 --frames " +
-        std::to_string(scene.Frames) + (input.empty() ? "" : " --input " + Quote(input)) + " --screenshot " +
-        Quote(shot) + " " + Quote(game));
+    const auto run = testsupport::Run("cd " + Quote(dir) + " && " + Quote(testsupport::EngineBinary()) +
+                                      " --headless --mute --seed 5000 --frames " + std::to_string(scene.Frames) +
+                                      (input.empty() ? "" : " --input " + Quote(input)) + " --screenshot " +
+                                      Quote(shot) + " " + Quote(game));
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out.find("\"box\""), std::string::npos) << run.Out;
     return shot;
@@ -144,24 +145,31 @@ TEST_P(Screenshot, MatchesItsReference) {
 
 // Frame 20 comes before the first wandering tick (1000 ms), after the first animation
 // tick (250 ms): the sprites stand where the map's onEnter put them.
-INSTANTIATE_TEST_SUITE_P(
-    Scenes, Screenshot,
-    ::testing::Values(
-        // Three layers, two sprites, the over-layer shown (the hero's cell in it is empty).
-        Scene{"layers", "", "", "", 20, {kTitle, kHpLabel, kSpLabel}},
-        // The hero placed under an over-layer tile (column 8, row 4): layer 3 vanishes whole.
-        Scene{"overlayer-hidden", R"(call create_new_sprite(1,"Hero",128,64,1,100,50,0,""))", "", "", 20,
-              {kTitle, kHpLabel, kSpLabel}},
-        // The stats button held: the stats panel, the title still below.
-        Scene{"stats", "", "", "1 button2\n", 20, {kStats, kTitle, kHpLabel, kSpLabel}},
-        // A talking villager and a message: the balloon band with sprite 2's portrait.
-        Scene{"talking", "", "call talk(2,\"Lovely day!\")\ncall showmsg(\"A letter waits at the mill.\",500)\n", "",
-              20, {kBalloonText, kMessage, kTitle, kHpLabel, kSpLabel}}),
-    [](const ::testing::TestParamInfo<Scene>& info) {
-        std::string name = info.param.Name;
-        for (char& c : name)
-            if (c == '-') c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Scenes, Screenshot,
+                         ::testing::Values(
+                             // Three layers, two sprites, the over-layer shown (the hero's cell in it is empty).
+                             Scene{"layers", "", "", "", 20, {kTitle, kHpLabel, kSpLabel}},
+                             // The hero placed under an over-layer tile (column 8, row 4): layer 3 vanishes whole.
+                             Scene{"overlayer-hidden",
+                                   R"(call create_new_sprite(1,"Hero",128,64,1,100,50,0,""))",
+                                   "",
+                                   "",
+                                   20,
+                                   {kTitle, kHpLabel, kSpLabel}},
+                             // The stats button held: the stats panel, the title still below.
+                             Scene{"stats", "", "", "1 button2\n", 20, {kStats, kTitle, kHpLabel, kSpLabel}},
+                             // A talking villager and a message: the balloon band with sprite 2's portrait.
+                             Scene{"talking",
+                                   "",
+                                   "call talk(2,\"Lovely day!\")\ncall showmsg(\"A letter waits at the mill.\",500)\n",
+                                   "",
+                                   20,
+                                   {kBalloonText, kMessage, kTitle, kHpLabel, kSpLabel}}),
+                         [](const ::testing::TestParamInfo<Scene>& info) {
+                             std::string name = info.param.Name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(Startup, FailuresEndStartUpAndLeaveTheFrameTimerOff) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> breakIt;
-        const char* boxText;   // a part of the error box's text
+        const char* boxText; // a part of the error box's text
     };
     const std::vector<Case> cases = {
         {"no-tileset", [](const std::string& g) { fs::remove(g + "/graf.dxg"); }, "graf.dxg"},
@@ -113,7 +113,8 @@ TEST(Startup, CaptionShowsTheFrameRateFromTheFirstFullSecond) {
 TEST(Startup, BadCommandLinesAndInputFilesExitWithTwo) {
     const std::string dir = FreshDir("badinput");
     WriteFile(dir + "/in.txt", "# walk\n1 right\n5 left jump\n");
-    const RunResult bad = testsupport::Run(Quote(EngineBinary()) + " --headless --input " + Quote(dir + "/in.txt") + " " + dir);
+    const RunResult bad =
+        testsupport::Run(Quote(EngineBinary()) + " --headless --input " + Quote(dir + "/in.txt") + " " + dir);
     EXPECT_EQ(bad.ExitCode, 2);
     EXPECT_NE(bad.Err.find("line 3"), std::string::npos) << bad.Err;
     EXPECT_EQ(testsupport::Run(Quote(EngineBinary()) + " --frames x").ExitCode, 2);
@@ -160,8 +161,8 @@ TEST(Startup, OutputsThatCannotBeWrittenFailWithAMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Options);
-        const RunResult r = testsupport::Run(Quote(EngineBinary()) + " --headless --frames 2 " + c.Options + " " +
-                                             Quote(game));
+        const RunResult r =
+            testsupport::Run(Quote(EngineBinary()) + " --headless --frames 2 " + c.Options + " " + Quote(game));
         EXPECT_EQ(r.ExitCode, c.Exit);
         EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
     }
@@ -170,9 +171,9 @@ TEST(Startup, OutputsThatCannotBeWrittenFailWithAMessage) {
 TEST(Startup, StateAtAFrameIsTheStateOfARunThatEndsThere) {
     const std::string game = NewStarterGame("state-at");
     const std::string out = FreshDir("state-at-out");
-    const RunResult whole = Play(game, "--frames 130 --dump-state-at " + Quote("1:" + out + "/1.json") +
-                                           " --dump-state-at " + Quote("120:" + out + "/120.json") +
-                                           " --dump-state-at " + Quote("120:" + out + "/again.json"));
+    const RunResult whole =
+        Play(game, "--frames 130 --dump-state-at " + Quote("1:" + out + "/1.json") + " --dump-state-at " +
+                       Quote("120:" + out + "/120.json") + " --dump-state-at " + Quote("120:" + out + "/again.json"));
     ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
     for (const int frames : {1, 120}) {
         SCOPED_TRACE(frames);

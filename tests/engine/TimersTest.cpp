@@ -12,9 +12,7 @@ TEST_F(Timers, AnimFrameCyclesThroughAnimFrames) {
         std::vector<int> frames; // AnimFrame after each tick
     };
     const std::vector<Case> cases = {
-        {1, {0, 0, 0}},
-        {4, {1, 2, 3, 0, 1}},
-        {0, {1, 2, 3, 4}}, // never returns to 0
+        {1, {0, 0, 0}}, {4, {1, 2, 3, 0, 1}}, {0, {1, 2, 3, 4}}, // never returns to 0
     };
     for (const Case& c : cases) {
         form->Anim = c.anim;
@@ -37,9 +35,9 @@ TEST_F(Timers, SpRegenerationBands) {
     struct Case {
         int16_t magic, sp, after;
     };
-    for (const Case c : {Case{5, 99, 100}, Case{10, 0, 1}, Case{11, 0, 5}, Case{49, 0, 5}, Case{50, 0, 5},
-                         Case{51, 0, 25}, Case{60, 90, 115}, Case{60, 100, 100}, Case{60, 115, 140},
-                         Case{60, 32767, -32744}}) {
+    for (const Case c :
+         {Case{5, 99, 100}, Case{10, 0, 1}, Case{11, 0, 5}, Case{49, 0, 5}, Case{50, 0, 5}, Case{51, 0, 25},
+          Case{60, 90, 115}, Case{60, 100, 100}, Case{60, 115, 140}, Case{60, 32767, -32744}}) {
         Sprites[1].Magic = c.magic;
         Sprites[1].SP = c.sp;
         form->Timer2Timer();
@@ -92,7 +90,7 @@ TEST(AnimDelay, TicksOfAWholeGameRun) {
     };
     struct Case {
         const char* animDelay;
-        int ticks;   // in 90 frames, 1.5 s
+        int ticks; // in 90 frames, 1.5 s
     };
     for (const Case c : {Case{"500", 3}, Case{"250", 6}, Case{"1", 90}, Case{"0", 90}, Case{"2147483647", 0},
                          Case{"-500", 0}, Case{"-1", 0}, Case{"-2147483648", 0}}) {

@@ -20,8 +20,8 @@ class MagicTest : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        dir = testsupport::FreshDir("magic-" + std::string(
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = testsupport::FreshDir("magic-" +
+                                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         DataDir = dir + "/";
     }
     void WriteMagic(const std::string& text) { testsupport::WriteFile(dir + "/magic.txt", text); }
@@ -73,8 +73,8 @@ TEST_F(MagicTest, ReadsTheFirst32SpellsOfTheFile) {
     std::string text = "[Info]\r\nMagicCount=40\r\n[Magic]\r\n";
     for (int k = 1; k <= 40; ++k) {
         const std::string n = std::to_string(k);
-        text += "Name" + n + "=Spell " + n + "\r\nType" + n + "=" + std::to_string(256 + k) + "\r\nManaCost" +
-                n + "=" + std::to_string(100 + k) + "\r\n";
+        text += "Name" + n + "=Spell " + n + "\r\nType" + n + "=" + std::to_string(256 + k) + "\r\nManaCost" + n + "=" +
+                std::to_string(100 + k) + "\r\n";
     }
     WriteMagic(text);
     Sprites[1].Magic = 37; // Power = 37 div 10 + 5
@@ -194,15 +194,12 @@ TEST_F(MagicTest, SpritesInTheAreaAreHitOnceInSixDrawsAndTheCasterNever) {
     };
     // The area: (100, 100) to (160, 120), edges included.
     const std::vector<Placed> placed = {
-        {1, 110, 105, 900, 1, false}, // the caster
-        {2, 110, 105, 900, 1, true},
-        {3, 161, 105, 900, 1, false}, // just right of the area
-        {4, 110, 105, 0, 1, false},  // no hit points left
-        {5, 150, 119, 900, 0, true},  // inactive sprites are hit as well
-        {6, 160, 120, 900, 1, true},  // the far corner
-        {7, 99, 100, 900, 1, false},
-        {8, 100, 100, -5, 1, false},
-        {9, 100, 100, 900, 1, true},  // the near corner
+        {1, 110, 105, 900, 1, false},                               // the caster
+        {2, 110, 105, 900, 1, true},  {3, 161, 105, 900, 1, false}, // just right of the area
+        {4, 110, 105, 0, 1, false},                                 // no hit points left
+        {5, 150, 119, 900, 0, true},                                // inactive sprites are hit as well
+        {6, 160, 120, 900, 1, true},                                // the far corner
+        {7, 99, 100, 900, 1, false},  {8, 100, 100, -5, 1, false},  {9, 100, 100, 900, 1, true}, // the near corner
     };
     for (const Placed& p : placed) {
         Sprites[p.n].X = p.x;

@@ -14,15 +14,15 @@ namespace {
 using platform::FramePacer;
 
 struct Display {
-    double hz;           // 0: no vertical sync
-    uint64_t workUs;     // the time one game frame takes
+    double hz;       // 0: no vertical sync
+    uint64_t workUs; // the time one game frame takes
 };
 
 // Game frames run in `seconds` of a loop on this display; `largestPass` is the most
 // frames one pass ran.
 int FramesIn(const Display& d, int seconds, int* largestPass = nullptr) {
     FramePacer pacer;
-    uint64_t now = 1234567;   // any start
+    uint64_t now = 1234567; // any start
     const uint64_t end = now + static_cast<uint64_t>(seconds) * 1000000u;
     int frames = 0, largest = 0;
     while (now < end) {
@@ -38,7 +38,7 @@ int FramesIn(const Display& d, int seconds, int* largestPass = nullptr) {
             now = static_cast<uint64_t>(static_cast<double>(refresh) * period);
         } else {
             const uint64_t wait = pacer.UntilNext(now);
-            now += wait >= 1000 ? wait / 1000 * 1000 : 1;   // SDL_Delay in whole ms, else a spin
+            now += wait >= 1000 ? wait / 1000 * 1000 : 1; // SDL_Delay in whole ms, else a spin
         }
     }
     if (largestPass) *largestPass = largest;
@@ -46,9 +46,9 @@ int FramesIn(const Display& d, int seconds, int* largestPass = nullptr) {
 }
 
 TEST(FramePacer, SixtyGameFramesASecondOnEveryDisplay) {
-    for (const Display d : {Display{144, 2000}, Display{120, 500}, Display{75, 3000}, Display{60, 1000},
-                            Display{59.94, 1000}, Display{50, 4000}, Display{30, 1000}, Display{0, 1000},
-                            Display{0, 12000}}) {
+    for (const Display d :
+         {Display{144, 2000}, Display{120, 500}, Display{75, 3000}, Display{60, 1000}, Display{59.94, 1000},
+          Display{50, 4000}, Display{30, 1000}, Display{0, 1000}, Display{0, 12000}}) {
         SCOPED_TRACE(testing::Message() << d.hz << " Hz, " << d.workUs << " us a frame");
         int largest = 0;
         const int frames = FramesIn(d, 20, &largest);
@@ -62,7 +62,7 @@ TEST(FramePacer, SixtyGameFramesASecondOnEveryDisplay) {
 TEST(FramePacer, FramesAreDueEverySixtiethOfASecondWithoutDrift) {
     FramePacer pacer;
     const uint64_t start = 5000;
-    EXPECT_EQ(pacer.Due(start), 1);   // the first frame at once
+    EXPECT_EQ(pacer.Due(start), 1); // the first frame at once
     EXPECT_EQ(pacer.Due(start), 0);
     EXPECT_EQ(pacer.UntilNext(start), 16667u);
     EXPECT_EQ(pacer.Due(start + 16666), 0);

@@ -84,11 +84,11 @@ TEST(ImageListFile, DrawUsesEachPicturesOwnTransparency) {
     platform::Surface to;
     to.SetSize(3, 3);
     to.Fill(0x000001);
-    EXPECT_TRUE(list.Draw(to, 0, 0, 0));    // magenta key left out
-    EXPECT_TRUE(list.Draw(to, 1, 2, 1));    // its own key, green, left out
-    EXPECT_TRUE(list.Draw(to, 2, 0, 2));    // opaque: magenta drawn
-    EXPECT_EQ(to.Pixels(), (std::vector<uint32_t>{0x000001, 0x112233, 0x000001, 0x000001, 0x000001, 0x000001,
-                                                  0xFF00FF, 0x000001, 0xABCDEF}));
+    EXPECT_TRUE(list.Draw(to, 0, 0, 0)); // magenta key left out
+    EXPECT_TRUE(list.Draw(to, 1, 2, 1)); // its own key, green, left out
+    EXPECT_TRUE(list.Draw(to, 2, 0, 2)); // opaque: magenta drawn
+    EXPECT_EQ(to.Pixels(), (std::vector<uint32_t>{0x000001, 0x112233, 0x000001, 0x000001, 0x000001, 0x000001, 0xFF00FF,
+                                                  0x000001, 0xABCDEF}));
     for (int n : {-1, 3, 1000}) EXPECT_FALSE(list.Draw(to, n, 0, 0)) << n;
 }
 
@@ -182,7 +182,7 @@ TEST(WaveListFile, WrongParametersAreRefusedOnReadAndWrite) {
         ExpectRefused([](const std::string& p) { WaveList().LoadFromFile(p); }, path, cases[i].first);
     }
     WaveList bad = SmallSoundSet();
-    bad.Items[1].Data.pop_back();   // 7 bytes of 16-bit stereo
+    bad.Items[1].Data.pop_back(); // 7 bytes of 16-bit stereo
     EXPECT_THROW(bad.SaveToFile(dir + "/bad.dxw"), platform::EngineError);
 }
 
@@ -228,7 +228,7 @@ TEST(WavFile, RefusesDamagedOrForeignFiles) {
     std::string dir = testsupport::FreshDir("wav-bad");
     const std::string good = WavFile(1, 1, 22050, 8, std::string(100, '\x80'));
     std::string dataTooLong = good;
-    dataTooLong.replace(40, 4, Le32(1000));   // data size field
+    dataTooLong.replace(40, 4, Le32(1000)); // data size field
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"empty", ""},
         {"not RIFF", "RIFX" + good.substr(4)},

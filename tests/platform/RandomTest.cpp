@@ -13,10 +13,25 @@ namespace {
 
 TEST(Rounding, HalfToEven) {
     const std::vector<std::pair<double, int64_t>> cases = {
-        {0.0, 0},   {0.5, 0},   {1.5, 2},     {2.5, 2},     {3.5, 4},   {-0.5, 0},   {-1.5, -2},
-        {-2.5, -2}, {0.49999999999999994, 0}, {0.5000000000000001, 1}, {2.4, 2}, {2.6, 3}, {-2.6, -3},
-        {-0.4, 0},  {1e15 + 0.5, 1000000000000000}, {4503599627370497.0, 4503599627370497},
-        {NAN, 0},   {1e300, INT64_MAX}, {-1e300, INT64_MIN},
+        {0.0, 0},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {0.49999999999999994, 0},
+        {0.5000000000000001, 1},
+        {2.4, 2},
+        {2.6, 3},
+        {-2.6, -3},
+        {-0.4, 0},
+        {1e15 + 0.5, 1000000000000000},
+        {4503599627370497.0, 4503599627370497},
+        {NAN, 0},
+        {1e300, INT64_MAX},
+        {-1e300, INT64_MIN},
     };
     for (const auto& [v, want] : cases) EXPECT_EQ(platform::RoundHalfEven(v), want) << v;
 }
@@ -64,14 +79,14 @@ TEST(Random, RandomizeSeedsFromTheBackendsTimeOfDay) {
     platform::SetCurrent(&backend);
     platform::Randomize();
     double a = platform::RandomFraction();
-    platform::Randomize();   // same millisecond: same draws
+    platform::Randomize(); // same millisecond: same draws
     double b = platform::RandomFraction();
     platform::SeedRandom(backend.TimeOfDayMs());
     double c = platform::RandomFraction();
     platform::SetCurrent(nullptr);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, c);
-    platform::Randomize();   // no back end: the wall clock
+    platform::Randomize(); // no back end: the wall clock
     double d = platform::RandomFraction();
     EXPECT_GE(d, 0.0);
     EXPECT_LT(d, 1.0);

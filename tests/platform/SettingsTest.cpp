@@ -20,7 +20,7 @@ IniFile Load(const std::string& content) {
 
 struct IntCase {
     const char* Value;
-    int32_t Expected;   // with default 77
+    int32_t Expected; // with default 77
 };
 
 TEST(IniFileRead, IntegerForms) {
@@ -37,11 +37,11 @@ TEST(IniFileRead, IntegerForms) {
         {"-$10", -16},
         {"2147483647", INT32_MAX},
         {"-2147483648", INT32_MIN},
-        {"2147483648", 77},        // does not fit
+        {"2147483648", 77}, // does not fit
         {"-2147483649", 77},
         {"$100000000", 77},
         {"99999999999999999999", 77},
-        {"12abc", 77},             // trailing junk
+        {"12abc", 77}, // trailing junk
         {"1 2", 77},
         {"1.5", 77},
         {"abc", 77},
@@ -50,13 +50,14 @@ TEST(IniFileRead, IntegerForms) {
         {"0x", 77},
         {"-", 77},
         {"$G1", 77},
-        {"\"12\"", 12},            // quotes around a value are dropped
+        {"\"12\"", 12}, // quotes around a value are dropped
     };
     std::string file = "[Info]\n";
     for (size_t i = 0; i < cases.size(); ++i) file += "K" + std::to_string(i) + " = " + cases[i].Value + "\n";
     IniFile ini = Load(file);
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(ini.ReadInteger("Info", "K" + std::to_string(i), 77), cases[i].Expected) << '"' << cases[i].Value << '"';
+        EXPECT_EQ(ini.ReadInteger("Info", "K" + std::to_string(i), 77), cases[i].Expected)
+            << '"' << cases[i].Value << '"';
 }
 
 struct LineCase {
@@ -64,7 +65,7 @@ struct LineCase {
     const char* File;
     const char* Section;
     const char* Key;
-    const char* Expected;   // ReadString with default "DEF"
+    const char* Expected; // ReadString with default "DEF"
 };
 
 TEST(IniFileRead, LinesSectionsAndKeys) {
@@ -113,7 +114,7 @@ TEST(IniFileRead, MissingFileAndDefaults) {
     EXPECT_TRUE(present.Exists());
     EXPECT_FALSE(present.ReadBool("Info", "FixedWalk", true));
     EXPECT_TRUE(present.ReadBool("Info", "On", false));
-    EXPECT_FALSE(present.ReadBool("Info", "Junk", false));   // not an integer: the default
+    EXPECT_FALSE(present.ReadBool("Info", "Junk", false)); // not an integer: the default
     EXPECT_TRUE(present.ReadBool("Info", "Junk", true));
 }
 

@@ -91,7 +91,7 @@ TEST(SurfaceDraw, ClipsLikeThePixelModel) {
 TEST(SurfaceDraw, ColourKeyComparesLow24BitsOfTheSourceKey) {
     Surface from;
     from.SetSize(4, 1);
-    from.TransparentColor = 0xFF00FF00;   // only 0x00FF00 counts
+    from.TransparentColor = 0xFF00FF00; // only 0x00FF00 counts
     from.Pixels() = {0x00FF00, 0x00FF01, kMagenta, 0x00FF00};
     Surface to = Filled(4, 1);
     to.Draw(0, 0, from, {0, 0, 4, 1}, true);
@@ -138,7 +138,7 @@ TEST(SurfaceBasics, SizeFillAndPixelBounds) {
     Surface s;
     s.SetSize(3, 2);
     EXPECT_EQ(s.Pixels(), std::vector<uint32_t>(6, 0));
-    s.Fill(0xFFABCDEF);   // stored as 0x00RRGGBB
+    s.Fill(0xFFABCDEF); // stored as 0x00RRGGBB
     EXPECT_EQ(s.Pixel(2, 1), 0xABCDEFu);
     s.SetPixel(-1, 0, 1);
     s.SetPixel(3, 0, 1);
@@ -189,12 +189,12 @@ TEST(SurfaceStretch, HalvesByTakingEverySecondPixel) {
 TEST(SurfaceStretch, MatchesTheModelWhenClippedAndScaled) {
     const Surface from = Pattern(7, 5);
     const std::vector<std::pair<Rect, Rect>> cases = {
-        {{0, 0, 10, 8}, {0, 0, 7, 5}},        // up, uneven factors
-        {{-5, -3, 9, 7}, {1, 1, 6, 4}},       // destination reaching out top-left
-        {{4, 3, 40, 30}, {0, 0, 7, 5}},       // out bottom-right
-        {{0, 0, 3, 2}, {0, 0, 7, 5}},         // down
-        {{1, 1, 9, 7}, {-2, -1, 9, 8}},       // source reaching outside the source
-        {{0, 0, 10, 8}, {3, 3, 4, 4}},        // one pixel spread over all
+        {{0, 0, 10, 8}, {0, 0, 7, 5}},  // up, uneven factors
+        {{-5, -3, 9, 7}, {1, 1, 6, 4}}, // destination reaching out top-left
+        {{4, 3, 40, 30}, {0, 0, 7, 5}}, // out bottom-right
+        {{0, 0, 3, 2}, {0, 0, 7, 5}},   // down
+        {{1, 1, 9, 7}, {-2, -1, 9, 8}}, // source reaching outside the source
+        {{0, 0, 10, 8}, {3, 3, 4, 4}},  // one pixel spread over all
         {{-100000, 0, 100000, 8}, {0, 0, 7, 5}},
     };
     for (const auto& [dst, src] : cases) {
@@ -288,7 +288,7 @@ TEST_F(SurfaceText, DrawsOnlyGlyphPixelsInExactlyTheColour) {
                 } else if (p != kBackground) ++other;
             }
         EXPECT_GT(ink, 20);
-        EXPECT_EQ(other, 0);   // no anti-aliasing, no background box
+        EXPECT_EQ(other, 0); // no anti-aliasing, no background box
     }
 }
 
@@ -319,7 +319,8 @@ TEST_F(SurfaceText, ClipsAtEveryEdgeAndIgnoresEmptyText) {
     s.TextOut(5, 4, "Current Spell", platform::FontFace::SmallFonts, 0xFFFFFF);
     s.TextOut(0, 0, "", platform::FontFace::Window, 0xFFFFFF);
     s.TextOut(0, 0, std::string(10000, 'W'), platform::FontFace::Window, 0xFFFFFF);
-    for (const char* odd : {" ", "a\nb\r\tc", "\x01\x81\xFF"}) s.TextOut(0, 0, odd, platform::FontFace::SmallFonts, 0xFFFFFF);
+    for (const char* odd : {" ", "a\nb\r\tc", "\x01\x81\xFF"})
+        s.TextOut(0, 0, odd, platform::FontFace::SmallFonts, 0xFFFFFF);
     EXPECT_EQ(s.Width(), 8);
     EXPECT_NE(InkRows(s, 0xFFFFFF).first, -1);
 }
@@ -353,7 +354,7 @@ std::string RgbaPng(int w, int h, const std::vector<uint32_t>& rgba) {
         for (int x = 0; x < w; ++x) Be32(raw, rgba[size_t(y) * w + x]);
     }
     std::string z = "\x78\x01";
-    z += '\x01';   // one final stored block
+    z += '\x01'; // one final stored block
     z += char(raw.size() & 0xFF);
     z += char(raw.size() >> 8);
     z += char(~raw.size() & 0xFF);
@@ -375,7 +376,7 @@ std::string RgbaPng(int w, int h, const std::vector<uint32_t>& rgba) {
 
 TEST(SurfaceFiles, BmpAndPngRoundTrip) {
     std::string dir = Scratch("roundtrip");
-    Surface s = Pattern(13, 7);   // 13*3 bytes per row needs BMP row padding
+    Surface s = Pattern(13, 7); // 13*3 bytes per row needs BMP row padding
     s.SaveToBmp(dir + "/p.bmp");
     s.SaveToPng(dir + "/p.png");
     for (const char* name : {"/p.bmp", "/p.png"}) {
@@ -400,14 +401,15 @@ TEST(SurfaceFiles, UnreadablePicturesThrowNamingTheFile) {
     std::string hugeBmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4) +
                           std::string("\xA0\x86\x01\0\xA0\x86\x01\0", 8) + std::string(40, '\0');
     std::string tallPng = RgbaPng(1, 1, {0xFFFFFFFF});
-    tallPng[20] = '\x7F';   // height 0x7F000001, CRC no longer checked before the size
+    tallPng[20] = '\x7F'; // height 0x7F000001, CRC no longer checked before the size
     const std::vector<std::pair<std::string, std::string>> files = {
         {"empty.bmp", ""},
         {"text.bmp", "this is not a picture"},
         {"huge.bmp", hugeBmp},
         {"tall.png", tallPng},
         {"cut.png", RgbaPng(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF)).substr(0, 50)},
-        {"cut.bmp", [] {
+        {"cut.bmp",
+         [] {
              std::string dir2 = Scratch("cutsrc");
              Pattern(9, 9).SaveToBmp(dir2 + "/x.bmp");
              return testsupport::ReadFile(dir2 + "/x.bmp").substr(0, 100);

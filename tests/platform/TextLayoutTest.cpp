@@ -21,7 +21,7 @@ int SixEach(const std::string& t) { return static_cast<int>(t.size()) * 6; }
 TEST(TextLayout, WrapsAtBlanksCutsLongWordsAndKeepsLineBreaks) {
     struct Case {
         std::string text;
-        int chars;   // line width in characters
+        int chars; // line width in characters
         Lines lines;
     };
     const Case cases[] = {
@@ -81,8 +81,7 @@ TEST(TextLayout, BoxGrowsToFitAndScrollsOnlyPastTheAreaHeight) {
 }
 
 TEST(TextLayout, TextWidthMeasuresTheWindowFont) {
-    if (!std::filesystem::exists(platform::codec::FontPath(platform::FontFace::Window)))
-        GTEST_SKIP() << "font missing";
+    if (!std::filesystem::exists(platform::codec::FontPath(platform::FontFace::Window))) GTEST_SKIP() << "font missing";
     const int one = platform::TextWidth("word", platform::FontFace::Window);
     EXPECT_GT(one, 10);
     EXPECT_GT(platform::TextWidth("word word", platform::FontFace::Window), 2 * one);

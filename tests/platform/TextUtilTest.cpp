@@ -12,8 +12,8 @@ namespace {
 TEST(TextUtil, TheTwoTrims) {
     struct Case {
         std::string In;
-        std::string Controls;   // every byte of code 0..32 goes
-        std::string Spaces;     // only C white space goes
+        std::string Controls; // every byte of code 0..32 goes
+        std::string Spaces;   // only C white space goes
     };
     const std::vector<Case> cases = {
         {"", "", ""},
@@ -21,8 +21,8 @@ TEST(TextUtil, TheTwoTrims) {
         {"\v\fx\f\v", "x", "x"},
         {std::string("\x01x\x1a", 3), "x", std::string("\x01x\x1a", 3)},
         {std::string("\0 x \0", 5), "x", std::string("\0 x \0", 5)},
-        {"\x7f x \x7f", "\x7f x \x7f", "\x7f x \x7f"},   // DEL is above 32
-        {"\xa0x\xa0", "\xa0x\xa0", "\xa0x\xa0"},         // so is a code page's no-break space
+        {"\x7f x \x7f", "\x7f x \x7f", "\x7f x \x7f"}, // DEL is above 32
+        {"\xa0x\xa0", "\xa0x\xa0", "\xa0x\xa0"},       // so is a code page's no-break space
         {" \t\r\n ", "", ""},
     };
     for (const Case& c : cases) {

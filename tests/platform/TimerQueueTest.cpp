@@ -32,7 +32,7 @@ TEST(TimerQueue, IntervalsComeDueInTheirRange) {
         const char* what;
         uint32_t interval;
         uint64_t start;
-        uint64_t every;   // the interval the timer runs at
+        uint64_t every; // the interval the timer runs at
     };
     const std::vector<Case> cases = {
         {"ordinary", 500, 1000, 500},
@@ -83,9 +83,9 @@ TEST(TimerQueue, LateTimerFiresOnceAndCountsOnFromThen) {
     t.OnTimer = [&] { ++ticks; };
     TimerQueue q;
     q.Add(&t, 0);
-    q.FireDue(1050, kRun);   // ten intervals late
+    q.FireDue(1050, kRun); // ten intervals late
     EXPECT_EQ(ticks, 1);
-    q.FireDue(1100, kRun);   // the old beat
+    q.FireDue(1100, kRun); // the old beat
     q.FireDue(1149, kRun);
     EXPECT_EQ(ticks, 1);
     q.FireDue(1150, kRun);
@@ -107,7 +107,7 @@ TEST(TimerQueue, BusyHandlerIsNotEnteredAgainAndItsTickIsSkipped) {
         log.push_back("a");
         ++depth;
         EXPECT_EQ(depth, 1) << "entered again";
-        q.FireDue(250, kRun);   // the nested loop, two intervals on
+        q.FireDue(250, kRun); // the nested loop, two intervals on
         --depth;
     };
     b.OnTimer = [&] { log.push_back("b"); };
@@ -130,7 +130,7 @@ TEST(TimerQueue, OrderEnabledAndStop) {
     std::string order;
     Timer timers[3];
     for (int i = 0; i < 3; ++i) {
-        timers[i].Interval = static_cast<uint32_t>(300 - 100 * i);   // added longest first
+        timers[i].Interval = static_cast<uint32_t>(300 - 100 * i); // added longest first
         timers[i].Enabled = true;
         timers[i].OnTimer = [&order, i] { order += static_cast<char>('0' + i); };
         q.Add(&timers[i], 0);
@@ -143,7 +143,7 @@ TEST(TimerQueue, OrderEnabledAndStop) {
     bool closed = false;
     timers[0].OnTimer = [&] {
         order += '0';
-        closed = true;   // the handler closes the window
+        closed = true; // the handler closes the window
     };
     q.FireDue(3000, kRun, [&] { return closed; });
     EXPECT_EQ(order, "012020");

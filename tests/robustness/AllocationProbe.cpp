@@ -13,8 +13,7 @@ std::atomic<size_t> largest{0};
 
 void* Allocate(size_t size) {
     size_t seen = largest.load(std::memory_order_relaxed);
-    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-    }
+    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {}
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -40,10 +40,10 @@ TEST(GameFiles, OnlyRegularFilesWithinTheirCapAreRead) {
     const struct {
         std::string path;
         bool noFollow;
-        std::string why;   // "" when it is read
+        std::string why; // "" when it is read
     } cases[] = {
-        {dir + "fifo", false, "is a FIFO"},              // would block open() for ever
-        {dir + "zero", false, "is a character device"},  // would read without end
+        {dir + "fifo", false, "is a FIFO"},             // would block open() for ever
+        {dir + "zero", false, "is a character device"}, // would read without end
         {dir + "folder", false, "is a folder"},
         {dir + "big", false, "is larger than 100 bytes"},
         {dir + "missing", false, platform::kFileMissing},
@@ -104,20 +104,20 @@ TEST(GameFiles, NamesStayInsideTheGameFolder) {
     testsupport::WriteFile(root + "scripts/main.txt", "x");
     const std::string outside = Fresh("confine-outside");
     testsupport::WriteFile(outside + "secret.map", "x");
-    fs::create_symlink(root + "maps/deep/inner.map", root + "maps/alias.map");   // stays inside
+    fs::create_symlink(root + "maps/deep/inner.map", root + "maps/alias.map"); // stays inside
     fs::create_symlink("deep", root + "maps/shortcut");
-    fs::create_symlink(outside + "secret.map", root + "maps/secret.map");       // leads out
+    fs::create_symlink(outside + "secret.map", root + "maps/secret.map"); // leads out
     fs::create_symlink(outside, root + "maps/away");
     const struct {
         std::string name;
-        std::string why;   // "" when it resolves
+        std::string why; // "" when it resolves
     } cases[] = {
         {"maps\\cave.map", ""},
         {"maps\\deep\\inner.map", ""},
-        {"maps\\..\\scripts\\main.txt", ""},   // ".." that stays inside
+        {"maps\\..\\scripts\\main.txt", ""}, // ".." that stays inside
         {"maps\\alias.map", ""},
         {"maps\\shortcut\\inner.map", ""},
-        {"maps\\missing.map", ""},             // missing: the caller finds it missing
+        {"maps\\missing.map", ""}, // missing: the caller finds it missing
         {"maps\\", ""},
         {"maps\\..\\..\\etc\\passwd", "leaves its folder through \"..\""},
         {"..\\x", "leaves its folder through \"..\""},
@@ -166,7 +166,7 @@ TEST_F(ConfinedReaders, MapsScriptsAndPicturesOutsideAreMissing) {
 
 TEST_F(ConfinedReaders, ScriptsAreCappedBeforeTheyAreRead) {
     Write("scripts/huge.txt", "");
-    ASSERT_EQ(::truncate((DataDir + "scripts/huge.txt").c_str(), off_t(1) << 30), 0);   // sparse: no disk used
+    ASSERT_EQ(::truncate((DataDir + "scripts/huge.txt").c_str(), off_t(1) << 30), 0); // sparse: no disk used
     allocprobe::Reset();
     backend->Dispatch([this] { form->RunEvent("huge.txt", "onEnter"); });
     ASSERT_EQ(ErrorBoxes(), 1);
@@ -204,7 +204,7 @@ TEST_F(PieceTrace, NeverWrittenThroughALink) {
     fs::create_symlink(victim, cwd + "piece.txt");
     form->RunEvent("a.txt", "onEnter");
     form->RunEvent("a.txt", "onEnter");
-    EXPECT_EQ(Ran(), 2);   // the piece runs all the same
+    EXPECT_EQ(Ran(), 2); // the piece runs all the same
     EXPECT_EQ(testsupport::ReadFile(victim), "precious");
     // A dangling link is not followed into a new file either.
     fs::remove(cwd + "piece.txt");
@@ -222,7 +222,7 @@ TEST_F(PieceTrace, WrittenOverInPlaceAndCutToLength) {
     EXPECT_EQ(testsupport::ReadFile(cwd + "piece.txt"), "begin_script\ncall msgbox(\"ran\", \"t\")\nend_script\n");
     struct stat after {};
     ASSERT_EQ(::stat((cwd + "piece.txt").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);   // the same file, not a new one
+    EXPECT_EQ(after.st_ino, before.st_ino); // the same file, not a new one
     // A FIFO is no file to write into: the piece runs without its trace, and never waits.
     fs::remove(cwd + "piece.txt");
     ASSERT_EQ(::mkfifo((cwd + "piece.txt").c_str(), 0600), 0);
@@ -237,9 +237,9 @@ TEST_F(ConfinedReaders, TextsStopAt16MiB) {
     ex.Run({"begin_script", "s = \"a\"", "for (i, 1, 40, 1)", "s = s & s", "next", "t = s", "t = t & \"b\"",
             "u = (s & s)", "n = StrLen(s)", "done = 1", "end_script"});
     EXPECT_EQ(ex.Variables.Value("n"), std::to_string(kMaxTextLength));
-    EXPECT_EQ(ex.Variables.Value("t").size(), kMaxTextLength);   // the append in place fails too
-    EXPECT_EQ(ex.Variables.Value("u"), "");                       // and the parenthesised join
-    EXPECT_EQ(ex.Variables.Value("done"), "1");                   // the run went on
+    EXPECT_EQ(ex.Variables.Value("t").size(), kMaxTextLength); // the append in place fails too
+    EXPECT_EQ(ex.Variables.Value("u"), "");                    // and the parenthesised join
+    EXPECT_EQ(ex.Variables.Value("done"), "1");                // the run went on
 }
 
 TEST(GameFiles, ScreenshotsAreMadeNewNeverThroughALink) {
@@ -247,7 +247,7 @@ TEST(GameFiles, ScreenshotsAreMadeNewNeverThroughALink) {
     platform::Surface s;
     s.SetSize(4, 3);
     s.Fill(0x123456);
-    fs::create_symlink(dir + "target.png", dir + "shot-1.png");   // dangling, planted
+    fs::create_symlink(dir + "target.png", dir + "shot-1.png"); // dangling, planted
     testsupport::WriteFile(dir + "shot-2.png", "mine");
     EXPECT_FALSE(s.SaveToNewPng(dir + "shot-1.png"));
     EXPECT_FALSE(fs::exists(dir + "target.png"));
@@ -269,7 +269,7 @@ TEST(GameFiles, PicturesShareOneBudget) {
         platform::Surface a, b;
         a.LoadFromFile(dir + "a.png");
         EXPECT_EQ(platform::Surface::PictureBytesHeld(), held + 64 * 32 * 4);
-        b = a;   // a copy holds its own share
+        b = a; // a copy holds its own share
         EXPECT_EQ(platform::Surface::PictureBytesHeld(), held + 2 * 64 * 32 * 4);
         a.SetSize(1, 1);
         EXPECT_EQ(platform::Surface::PictureBytesHeld(), held + 64 * 32 * 4);
@@ -313,7 +313,7 @@ TEST(GameFiles, SoundsTheMixerCannotTakeAreRefusedWithTheSet) {
     };
     const struct {
         uint32_t rate, length;
-        std::string error;   // "" when it loads
+        std::string error; // "" when it loads
     } cases[] = {
         {1000, 64, "sound 1: unusable sample rate 1000"},
         {7999, 64, "sound 1: unusable sample rate 7999"},

@@ -28,7 +28,7 @@ protected:
         Write("maps/good.map", Bytes(PatternMap(3)));
         form->LoadMap("good.map");
         Sprites[2].Active = 1;
-        Sprites[2].HP = 10;   // alive: a frame must not end it
+        Sprites[2].HP = 10; // alive: a frame must not end it
         ASSERT_EQ(form->CurrentMap, "good.map");
     }
     void ExpectUnchanged(const std::string& what) {
@@ -91,7 +91,7 @@ TEST_F(MapFiles, LongerFileLoadsItsFirstBlock) {
 TEST_F(MapFiles, UniformFilesLoadAndDraw) {
     struct Case {
         char byte;
-        uint32_t cellColour;   // what the back buffer shows at cell (5, 5)
+        uint32_t cellColour; // what the back buffer shows at cell (5, 5)
         size_t titleLength;
     };
     for (const Case& c : {Case{'\0', kTileColours[0], 0}, Case{'\xFF', platform::kMagenta, 255}}) {
@@ -119,7 +119,7 @@ TEST_F(MapFiles, UniformFilesLoadAndDraw) {
 TEST_F(MapFiles, TileCodesOutsideEveryRangeDrawNothing) {
     struct Case {
         int16_t code;
-        uint32_t colour;   // back buffer at the cell: magenta is the cleared layer, nothing drawn
+        uint32_t colour; // back buffer at the cell: magenta is the cleared layer, nothing drawn
     };
     const Case cases[] = {
         {-32768, platform::kMagenta}, {-1, platform::kMagenta},    {0, kTileColours[0]},
@@ -131,10 +131,11 @@ TEST_F(MapFiles, TileCodesOutsideEveryRangeDrawNothing) {
     TMapBlock block;
     for (int L = 1; L <= 3; ++L)
         for (int c = 0; c < 20; ++c)
-            for (int r = 0; r < 20; ++r) block.SetLayer(L, c, r, L == 1 ? cases[(c * 20 + r) % std::size(cases)].code : EmptyTile);
+            for (int r = 0; r < 20; ++r)
+                block.SetLayer(L, c, r, L == 1 ? cases[(c * 20 + r) % std::size(cases)].code : EmptyTile);
     Write("maps/codes.map", Bytes(block));
     form->LoadMap("codes.map");
-    Sprites[1].X = 19 * T;   // away from the cells checked
+    Sprites[1].X = 19 * T; // away from the cells checked
     Sprites[1].Y = 19 * T;
     Frame();
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -50,7 +50,7 @@ std::string PngHead(uint32_t w, uint32_t h) {
     Put32Be(s, w);
     Put32Be(s, h);
     s += std::string("\x08\x02\x00\x00\x00", 5);
-    Put32Be(s, 0);   // checksum, wrong on purpose: the decoder must refuse, not trust
+    Put32Be(s, 0); // checksum, wrong on purpose: the decoder must refuse, not trust
     return s;
 }
 
@@ -72,7 +72,7 @@ TEST(Pictures, BadFilesAreRefused) {
     const struct {
         const char* what;
         std::string bytes;
-        bool mayLoad;   // the decoder may repair it; then the size must be the stated one
+        bool mayLoad; // the decoder may repair it; then the size must be the stated one
         int w, h;
     } cases[] = {
         {"empty file", "", false, 0, 0},
@@ -85,7 +85,8 @@ TEST(Pictures, BadFilesAreRefused) {
         {"BMP minimum height", Bmp(4, INT32_MIN, 32, std::string(64, '\0')), false, 0, 0},
         {"BMP larger than any picture", Bmp(8193, 1, 32, std::string(4, '\0')), false, 0, 0},
         {"BMP pixel data cut", Bmp(64, 64, 24, std::string(100, '\x10')), true, 64, 64},
-        {"BMP palette index past the palette", Bmp(4, 1, 8, std::string("\x00\x01\xC8\xFF", 4), kFourColours), true, 4, 1},
+        {"BMP palette index past the palette", Bmp(4, 1, 8, std::string("\x00\x01\xC8\xFF", 4), kFourColours), true, 4,
+         1},
         {"BMP RLE8 past the row", Bmp(4, 2, 8, std::string("\x40\x01\x00\x01", 4), kFourColours, 1), true, 4, 2},
         {"BMP 0 bits per pixel", Bmp(2, 2, 0, std::string(16, '\0')), false, 0, 0},
         {"PNG header cut", PngHead(2, 2).substr(0, 20), false, 0, 0},
@@ -100,13 +101,13 @@ TEST(Pictures, BadFilesAreRefused) {
                    "IEND", ""),
          false, 0, 0},
         {"PNG ancillary chunk of 2 MB",
-         PngChunks(PngChunks(PngChunks(PngHead(2, 2), 2 << 20, "zzZz", std::string(2 << 20, 'a')), 1, "IDAT", "x"),
-                   0, "IEND", ""),
+         PngChunks(PngChunks(PngChunks(PngHead(2, 2), 2 << 20, "zzZz", std::string(2 << 20, 'a')), 1, "IDAT", "x"), 0,
+                   "IEND", ""),
          false, 0, 0},
         {"PNG without its end chunk", PngChunks(PngHead(2, 2), 1, "IDAT", "x"), false, 0, 0},
         {"PNG with no image data", PngChunks(PngHead(2, 2), 0, "IEND", ""), false, 0, 0},
-        {"BMP pixel data offset past the end", Bmp(2, 2, 24, std::string(16, '\0')).replace(10, 4, "\xFF\xFF\x00\x00", 4),
-         false, 0, 0},
+        {"BMP pixel data offset past the end",
+         Bmp(2, 2, 24, std::string(16, '\0')).replace(10, 4, "\xFF\xFF\x00\x00", 4), false, 0, 0},
         {"BMP header size past the end", Bmp(2, 2, 24, std::string(16, '\0')).replace(14, 4, "\xFF\xFF\x00\x00", 4),
          false, 0, 0},
         {"vector picture", "<svg width=\"1\" height=\"1\"></svg>", false, 0, 0},

@@ -101,10 +101,18 @@ TEST_F(Scripts, ExpressionTable) {
 // Texts where integers are read raise the conversion error, which ends the run.
 TEST_F(Scripts, TextWhereIntegersAreReadRaises) {
     const char* lines[] = {
-        "x = Mid(\"abc\",\"x\",1)", "x = Chr(\"a\")",     "x = Random(\"a\")",        "x = Pow(\"a\",2)",
-        "x = spx[\"a\"]",           "x = spx[]",          "spx[i] = 5",               "call sleep(\"abc\")",
-        "call showmsg(\"a\",\"b\")", "call talk(\"x\",\"hi\")",
-        "call create_new_sprite(2,\"a\",\"x\",1,1,1,1,1,\"s\")", "for (i, \"a\", 3, 1)",
+        "x = Mid(\"abc\",\"x\",1)",
+        "x = Chr(\"a\")",
+        "x = Random(\"a\")",
+        "x = Pow(\"a\",2)",
+        "x = spx[\"a\"]",
+        "x = spx[]",
+        "spx[i] = 5",
+        "call sleep(\"abc\")",
+        "call showmsg(\"a\",\"b\")",
+        "call talk(\"x\",\"hi\")",
+        "call create_new_sprite(2,\"a\",\"x\",1,1,1,1,1,\"s\")",
+        "for (i, \"a\", 3, 1)",
     };
     for (const char* line : lines) {
         EXPECT_TRUE(RunRaises({line, "next", "after = 1"})) << line;
@@ -176,8 +184,8 @@ TEST_F(Scripts, CommandArgumentCounts) {
         const char* name;
         int count;
     } commands[] = {
-        {"msgbox", 2},   {"sleep", 1},     {"showcursor", 1}, {"showmsg", 2},           {"open_media", 1},
-        {"play_media", 0}, {"load_map", 1}, {"debugmsg", 1},   {"talk", 2},              {"create_new_sprite", 9},
+        {"msgbox", 2},     {"sleep", 1},    {"showcursor", 1}, {"showmsg", 2}, {"open_media", 1},
+        {"play_media", 0}, {"load_map", 1}, {"debugmsg", 1},   {"talk", 2},    {"create_new_sprite", 9},
         {"randomize", 0},
     };
     Write("maps/m.map", std::string(TMapBlock::Size, '\0'));
@@ -200,8 +208,10 @@ TEST_F(Scripts, CommandArgumentCounts) {
             EXPECT_EQ(Sprites[1].Name, "") << text;
         }
     }
-    for (const char* text : {"stop_media()", "stop_media(1)", "stop_media(1,2,3)"}) EXPECT_TRUE(ex->ExecuteCommand(text)) << text;
-    for (const char* text : {"randomize", "msgbox", "", "(", ")", "msgbox(\"a\",\"b\""}) EXPECT_FALSE(ex->ExecuteCommand(text)) << text;
+    for (const char* text : {"stop_media()", "stop_media(1)", "stop_media(1,2,3)"})
+        EXPECT_TRUE(ex->ExecuteCommand(text)) << text;
+    for (const char* text : {"randomize", "msgbox", "", "(", ")", "msgbox(\"a\",\"b\""})
+        EXPECT_FALSE(ex->ExecuteCommand(text)) << text;
 }
 
 // Sprite numbers outside the table are ignored: nothing is written outside it.
@@ -214,8 +224,9 @@ TEST_F(Scripts, SpriteNumbersOutsideTheTable) {
     } numbers[] = {{"0", "0"}, {"65", "65"}, {"-1", "0-1"}, {"32767", "32767"}, {"-2147483648", "0-2147483647-1"}};
     for (const auto& n : numbers) {
         const std::string id(n.literal), expr(n.expression);
-        EXPECT_FALSE(RunRaises({"call talk(" + expr + ",\"hi\")", "call create_new_sprite(" + expr + ",\"a\",1,1,1,1,1,1,\"s\")",
-                                "spx[" + id + "] = 5", "i = " + expr, "x = spx[i]", "after = 1"}))
+        EXPECT_FALSE(
+            RunRaises({"call talk(" + expr + ",\"hi\")", "call create_new_sprite(" + expr + ",\"a\",1,1,1,1,1,1,\"s\")",
+                       "spx[" + id + "] = 5", "i = " + expr, "x = spx[i]", "after = 1"}))
             << n.literal;
         EXPECT_EQ(ex->Variables.Value("after"), "1") << n.literal;
     }

@@ -58,7 +58,8 @@ class Sets : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = testsupport::FreshDir(std::string("robust-sets-") +
-                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/";
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              "/";
         tiles.Items.resize(1);
         tiles.Items[0].Picture.SetSize(5, 5);
         sounds.Items.resize(1);
@@ -103,8 +104,10 @@ TEST_F(Sets, GoodFilesLoad) {
 }
 
 TEST_F(Sets, TruncationAtEveryByteIsRefused) {
-    for (size_t n = 0; n < kGoodTiles.size(); ++n) ExpectRefused(kGoodTiles.substr(0, n), "tiles cut at " + std::to_string(n), true);
-    for (size_t n = 0; n < kGoodSounds.size(); ++n) ExpectRefused(kGoodSounds.substr(0, n), "sounds cut at " + std::to_string(n), false);
+    for (size_t n = 0; n < kGoodTiles.size(); ++n)
+        ExpectRefused(kGoodTiles.substr(0, n), "tiles cut at " + std::to_string(n), true);
+    for (size_t n = 0; n < kGoodSounds.size(); ++n)
+        ExpectRefused(kGoodSounds.substr(0, n), "sounds cut at " + std::to_string(n), false);
 }
 
 TEST_F(Sets, BadTileSetsAreRefused) {

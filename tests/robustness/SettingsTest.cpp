@@ -12,8 +12,8 @@ namespace {
 struct Read {
     const char* section;
     const char* key;
-    int32_t integer;        // ReadInteger with the default -7
-    const char* text;       // ReadString with the default "def"
+    int32_t integer;  // ReadInteger with the default -7
+    const char* text; // ReadString with the default "def"
 };
 
 struct Case {
@@ -24,7 +24,9 @@ struct Case {
 
 std::vector<Case> Cases() {
     return {
-        {"CRLF endings", "[Info]\r\nTileSize=16\r\nName=a b\r\n", {{"Info", "TileSize", 16, "16"}, {"info", "name", -7, "a b"}}},
+        {"CRLF endings",
+         "[Info]\r\nTileSize=16\r\nName=a b\r\n",
+         {{"Info", "TileSize", 16, "16"}, {"info", "name", -7, "a b"}}},
         {"CR endings", "[Info]\rTileSize=24\rAnim=3\r", {{"Info", "TileSize", 24, "24"}, {"Info", "Anim", 3, "3"}}},
         {"byte-order mark", "\xEF\xBB\xBF[Info]\nTileSize=32\n", {{"Info", "TileSize", 32, "32"}}},
         {"no final newline", "[Info]\nTileSize=16", {{"Info", "TileSize", 16, "16"}}},
@@ -35,21 +37,38 @@ std::vector<Case> Cases() {
         {"key before any section", "TileSize=16\n[Info]\n", {{"Info", "TileSize", -7, "def"}}},
         {"unclosed section name", "[Info\nTileSize=16\n", {{"Info", "TileSize", 16, "16"}}},
         {"duplicate key: the first counts", "[Info]\nAnim=2\nAnim=3\n", {{"Info", "Anim", 2, "2"}}},
-        {"duplicate section: the first counts", "[Info]\nAnim=2\n[Sound]\nLen1=4\n[INFO]\nAnim=3\nCSprite=5\n",
+        {"duplicate section: the first counts",
+         "[Info]\nAnim=2\n[Sound]\nLen1=4\n[INFO]\nAnim=3\nCSprite=5\n",
          {{"Info", "Anim", 2, "2"}, {"Info", "CSprite", -7, "def"}, {"Sound", "Len1", 4, "4"}}},
         {"names match without case", "[iNFo]\ntILEsIZE=16\n", {{"INFO", "TILESIZE", 16, "16"}}},
         {"blanks around key and value", "[Info]\n  Anim \t=\t 4  \n", {{"Info", "Anim", 4, "4"}}},
         {"comment line", "[Info]\n;Anim=4\n", {{"Info", "Anim", -7, "def"}}},
-        {"hex forms", "[N]\na=$10\nb=0x1F\nc=0X1f\nd=$FFFFFFFF\ne=$\nf=0x\ng=$100000000\nh=0x7fffffff\n",
-         {{"N", "a", 16, "$10"}, {"N", "b", 31, "0x1F"}, {"N", "c", 31, "0X1f"}, {"N", "d", -1, "$FFFFFFFF"},
-          {"N", "e", -7, "$"}, {"N", "f", -7, "0x"}, {"N", "g", -7, "$100000000"}, {"N", "h", 2147483647, "0x7fffffff"}}},
+        {"hex forms",
+         "[N]\na=$10\nb=0x1F\nc=0X1f\nd=$FFFFFFFF\ne=$\nf=0x\ng=$100000000\nh=0x7fffffff\n",
+         {{"N", "a", 16, "$10"},
+          {"N", "b", 31, "0x1F"},
+          {"N", "c", 31, "0X1f"},
+          {"N", "d", -1, "$FFFFFFFF"},
+          {"N", "e", -7, "$"},
+          {"N", "f", -7, "0x"},
+          {"N", "g", -7, "$100000000"},
+          {"N", "h", 2147483647, "0x7fffffff"}}},
         {"numbers at and past the limits",
          "[N]\na=2147483647\nb=2147483648\nc=-2147483648\nd=-2147483649\ne=99999999999999999999999\nf=+5\ng=007\n",
-         {{"N", "a", 2147483647, "2147483647"}, {"N", "b", -7, "2147483648"}, {"N", "c", INT32_MIN, "-2147483648"},
-          {"N", "d", -7, "-2147483649"}, {"N", "e", -7, "99999999999999999999999"}, {"N", "f", 5, "+5"},
+         {{"N", "a", 2147483647, "2147483647"},
+          {"N", "b", -7, "2147483648"},
+          {"N", "c", INT32_MIN, "-2147483648"},
+          {"N", "d", -7, "-2147483649"},
+          {"N", "e", -7, "99999999999999999999999"},
+          {"N", "f", 5, "+5"},
           {"N", "g", 7, "007"}}},
-        {"not numbers", "[N]\na=12abc\nb=1.5\nc=\nd=--1\ne= 1 2\n",
-         {{"N", "a", -7, "12abc"}, {"N", "b", -7, "1.5"}, {"N", "c", -7, ""}, {"N", "d", -7, "--1"}, {"N", "e", -7, "1 2"}}},
+        {"not numbers",
+         "[N]\na=12abc\nb=1.5\nc=\nd=--1\ne= 1 2\n",
+         {{"N", "a", -7, "12abc"},
+          {"N", "b", -7, "1.5"},
+          {"N", "c", -7, ""},
+          {"N", "d", -7, "--1"},
+          {"N", "e", -7, "1 2"}}},
         {"NUL bytes", std::string("[Info]\nAnim=\0\nTileSize=8\n", 25), {{"Info", "TileSize", 8, "8"}}},
     };
 }

@@ -20,7 +20,7 @@ TEST(ScriptSplitCall, SplitsFromTheRight) {
         {"f", "kept", {}},
         {"f(a,,b)", "f", {"a", "", "b"}},
         {"f(a,)", "f", {"a", ""}},
-        {"f(,a)", "f", {",a"}},   // the first character ends the walk, comma or not
+        {"f(,a)", "f", {",a"}}, // the first character ends the walk, comma or not
         {"f(\"x,y\", g(1,2)) junk", "f", {"\"x,y\"", "g(1,2)"}},
         {"f(\"a)\")", "f", {"\"a)\""}},
         {"f(a", "f", {}},
@@ -44,7 +44,7 @@ TEST(ScriptSplitCall, SplitsFromTheRight) {
 TEST_F(ScriptCommands, ResultFlags) {
     EXPECT_TRUE(ex->ExecuteCommand("msgbox(\"a\", \"b\")"));
     EXPECT_FALSE(ex->ExecuteCommand("msgbox(\"a\")"));
-    EXPECT_FALSE(ex->ExecuteCommand("msgbox(\"c\", 1/0)"));   // shown all the same
+    EXPECT_FALSE(ex->ExecuteCommand("msgbox(\"c\", 1/0)")); // shown all the same
     EXPECT_TRUE(ex->ExecuteCommand("randomize()"));
     EXPECT_FALSE(ex->ExecuteCommand("randomize"));
     EXPECT_FALSE(ex->ExecuteCommand("play_media(1)"));
@@ -59,8 +59,9 @@ TEST_F(ScriptCommands, EachCommandTakesItsExactCount) {
         const char* name;
         int argc;
     } commands[] = {
-        {"msgbox", 2}, {"sleep", 1}, {"showcursor", 1}, {"showmsg", 2}, {"open_media", 1}, {"play_media", 0},
-        {"load_map", 1}, {"debugmsg", 1}, {"talk", 2}, {"create_new_sprite", 9}, {"randomize", 0},
+        {"msgbox", 2},     {"sleep", 1},    {"showcursor", 1}, {"showmsg", 2}, {"open_media", 1},
+        {"play_media", 0}, {"load_map", 1}, {"debugmsg", 1},   {"talk", 2},    {"create_new_sprite", 9},
+        {"randomize", 0},
     };
     auto call = [](const char* name, int argc) {
         std::string text = std::string(name) + "(";
@@ -126,7 +127,7 @@ TEST_F(ScriptCommands, CreateNewSpriteFillsItsFieldsInOrder) {
     RunLines({"call create_new_sprite(1+1, \"Orc\", 70000, 16, 3, 20, 0-5, 9, \"" + longScript + "\")"});
     const Sprite& s = Sprites[2];
     EXPECT_EQ(s.Name, "Orc");
-    EXPECT_EQ(s.X, 4464);   // 70000 keeps its low 16 bits
+    EXPECT_EQ(s.X, 4464); // 70000 keeps its low 16 bits
     EXPECT_EQ(s.Y, 16);
     EXPECT_EQ(s.Picture, 3);
     EXPECT_EQ(s.HP, 20);
@@ -136,7 +137,7 @@ TEST_F(ScriptCommands, CreateNewSpriteFillsItsFieldsInOrder) {
     EXPECT_EQ(s.Active, 1);
     EXPECT_EQ(s.Direction, 5);
     EXPECT_EQ(s.Hurt, 0);
-    EXPECT_FALSE(s.CharClass.empty());   // rolled
+    EXPECT_FALSE(s.CharClass.empty()); // rolled
     EXPECT_EQ(s.Talking, 1);
     EXPECT_EQ(s.TalkText, "kept");
     EXPECT_EQ(s.Moving, 1);
@@ -151,9 +152,9 @@ TEST_F(ScriptCommands, CreateNewSpriteFillsItsFieldsInOrder) {
 }
 
 TEST_F(ScriptCommands, RandomizeReseedsFromTheClock) {
-    RunLines({"call randomize()", "a = Random(1000000)", "call randomize()", "b = Random(1000000)",
-              "call sleep(1)", "call randomize()", "c = Random(1000000)"});
-    EXPECT_EQ(Var("a"), Var("b"));   // the same millisecond: the same draws
+    RunLines({"call randomize()", "a = Random(1000000)", "call randomize()", "b = Random(1000000)", "call sleep(1)",
+              "call randomize()", "c = Random(1000000)"});
+    EXPECT_EQ(Var("a"), Var("b")); // the same millisecond: the same draws
     EXPECT_NE(Var("a"), Var("c"));
 }
 

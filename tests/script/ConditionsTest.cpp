@@ -13,10 +13,9 @@ TEST_F(ScriptConditions, FindRelOperatorTakesTheFirstOfItsTable) {
         int index;
         int position;
     } cases[] = {
-        {"a==b", 0, 2},   {"a>>b", 1, 2},   {"a<<b", 2, 2},   {"a>=b", 3, 2},
-        {"a<=b", 4, 2},   {"a<>b", 5, 2},   {"a<<b==c", 0, 5}, {"a<>\"==\"", 0, 5},
-        {"a<b", -1, 0},   {"a>b", -1, 0},   {"a=b", -1, 0},   {"", -1, 0},
-        {"a>>=b", 1, 2},  {"a<<=b", 2, 2},
+        {"a==b", 0, 2}, {"a>>b", 1, 2},    {"a<<b", 2, 2},      {"a>=b", 3, 2},  {"a<=b", 4, 2},
+        {"a<>b", 5, 2}, {"a<<b==c", 0, 5}, {"a<>\"==\"", 0, 5}, {"a<b", -1, 0},  {"a>b", -1, 0},
+        {"a=b", -1, 0}, {"", -1, 0},       {"a>>=b", 1, 2},     {"a<<=b", 2, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -34,7 +33,7 @@ TEST_F(ScriptConditions, OrderKeysShowsTheBoxThenCompares) {
     ex->OrderKeys("ab", "z", l, r);
     EXPECT_EQ(l, 195);
     EXPECT_EQ(r, 122);
-    ex->OrderKeys("10", "z", l, r);   // one side not an integer: both by sums
+    ex->OrderKeys("10", "z", l, r); // one side not an integer: both by sums
     EXPECT_EQ(l, 49 + 48);
     EXPECT_EQ(r, 122);
     ex->OrderKeys("", "\xFF", l, r);
@@ -53,8 +52,8 @@ TEST_F(ScriptConditions, TheSixTests) {
     EXPECT_FALSE(ex->IsGreaterOrEqual("05", "5"));
     EXPECT_FALSE(ex->IsLessOrEqual("05", "5"));
     EXPECT_TRUE(ex->IsGreaterOrEqual("x", "x"));
-    EXPECT_FALSE(ex->IsLessOrEqual("ba", "ab"));   // equal sums: not less, but the box was shown
-    EXPECT_EQ(Boxes().size(), 5u);                  // none for the equal texts
+    EXPECT_FALSE(ex->IsLessOrEqual("ba", "ab")); // equal sums: not less, but the box was shown
+    EXPECT_EQ(Boxes().size(), 5u);               // none for the equal texts
 }
 
 TEST_F(ScriptConditions, EvaluateComparisonFallsBackToAnExpression) {
@@ -81,7 +80,7 @@ TEST_F(ScriptConditions, EvaluateConditionRewritesGroupByGroup) {
     const struct {
         const char* text;
         bool ok;
-        bool written;   // a comparison was made
+        bool written; // a comparison was made
         bool result;
     } cases[] = {
         {"(x==5)", true, true, true},

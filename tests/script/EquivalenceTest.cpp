@@ -55,10 +55,10 @@ protected:
 
     std::string Operand() {
         static const char* const pool[] = {
-            "5",      "05",      "0",        "x1",       "$F",      "7",         "\"a\"",     "\"5\"",
-            "\"\"",   "\" 7\"",  "a",        "b",        "c",       "d",         "e",         "A",
-            "out",    "s",       "zz",       "spx[1]",   "sp_hp[2]", "spy[70]",  "foo[1]",    "mapname",
-            "procarg", "",       "2147483647", "\"a+b\"", "\"-\"",  "spx[a]",    "\t3",       "\"x\"\"y\"",
+            "5",       "05",     "0",          "x1",      "$F",       "7",       "\"a\"",  "\"5\"",
+            "\"\"",    "\" 7\"", "a",          "b",       "c",        "d",       "e",      "A",
+            "out",     "s",      "zz",         "spx[1]",  "sp_hp[2]", "spy[70]", "foo[1]", "mapname",
+            "procarg", "",       "2147483647", "\"a+b\"", "\"-\"",    "spx[a]",  "\t3",    "\"x\"\"y\"",
         };
         return pool[rng() % (sizeof pool / sizeof *pool)];
     }
@@ -292,7 +292,7 @@ TEST_F(ScriptEquivalence, ForHeadersConvertWhatTheRewritingGives) {
         const std::string end = Expression(true);
         SCOPED_TRACE("for (i, 1, " + end + ", 1)");
         Outcome plain;
-        int64_t passes = 0;   // 0: the header is not accepted
+        int64_t passes = 0; // 0: the header is not accepted
         {
             TExecute e;
             e.ProcArg = ScriptValue::FromInt(0);
@@ -306,7 +306,7 @@ TEST_F(ScriptEquivalence, ForHeadersConvertWhatTheRewritingGives) {
                 plain.error = err.what();
             }
         }
-        if (passes > 1000) continue;   // long loops add nothing here
+        if (passes > 1000) continue; // long loops add nothing here
         Outcome run;
         ex = std::make_unique<TExecute>();
         ex->ProcArg = ScriptValue::FromInt(0);

@@ -153,19 +153,19 @@ TEST_F(ScriptExpressions, EveryRewritingEnds) {
 
     std::string deep(5000, '(');
     deep += "1" + std::string(5000, ')');
-    EXPECT_TRUE(Eval(deep).ok);   // many groups, one after another, are fine
+    EXPECT_TRUE(Eval(deep).ok); // many groups, one after another, are fine
 
     std::string calls;
     for (int i = 0; i < 200; ++i) calls += "StrLen(";
     calls += "\"a\"" + std::string(200, ')');
-    EXPECT_TRUE(Eval(calls).ok);   // calls resolve innermost first: no nesting
+    EXPECT_TRUE(Eval(calls).ok); // calls resolve innermost first: no nesting
 
     std::string sub;
     for (int i = 0; i < 300; ++i) sub += "((x==5)&&";
     sub += "(x==5)" + std::string(300, ')');
-    EXPECT_FALSE(ex->EvaluateCondition(sub, result));   // sub-conditions nest: too deep
+    EXPECT_FALSE(ex->EvaluateCondition(sub, result)); // sub-conditions nest: too deep
     RunLines({"x = 5", "if " + sub, "r = 1", "endif"});
-    EXPECT_EQ(Var("r"), "1");   // the failed if ran its lines as ordinary lines
+    EXPECT_EQ(Var("r"), "1"); // the failed if ran its lines as ordinary lines
 }
 
 } // namespace

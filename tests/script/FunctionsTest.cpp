@@ -28,10 +28,10 @@ TEST_F(ScriptFunctions, ResultsAndTheirKinds) {
         {"StrLen(\"abc\")", true, "3", Kind::Integer},
         {"Asc(\"\xE9\")", true, "233", Kind::Integer},
         {"Pos(\"bc\",\"abcbc\")", true, "2", Kind::Integer},
-        {"UCase(\"\xE9t\xE9\")", true, "\"\xE9T\xE9\"", Kind::Text},   // only a..z change
+        {"UCase(\"\xE9t\xE9\")", true, "\"\xE9T\xE9\"", Kind::Text}, // only a..z change
         {"LCase(\"\xC9T\xC9\")", true, "\"\xC9t\xC9\"", Kind::Text},
         {"Mid(\"abcdef\",0-5,2)", true, "\"ab\"", Kind::Text},
-        {"Chr(0-191)", true, "\"A\"", Kind::Text},                     // -191 mod 256 = 65
+        {"Chr(0-191)", true, "\"A\"", Kind::Text}, // -191 mod 256 = 65
         {"Trim(\"\t x \r\")", true, "\"x\"", Kind::Text},
         {"Pow(2,0-2)", true, "0.25", Kind::Number},
         {"Pow(0-2,3)", true, "-8", Kind::Number},
@@ -46,7 +46,7 @@ TEST_F(ScriptFunctions, ResultsAndTheirKinds) {
         {"Random(0-1)", false, "untouched", Kind::Text},
         {"Pow(0,0-1)", false, "untouched", Kind::Text},
         {"Pow(2,2000)", false, "untouched", Kind::Text},
-        {"StrLen(1/0)", false, "1", Kind::Integer},   // computed all the same: StrLen of "1"
+        {"StrLen(1/0)", false, "1", Kind::Integer}, // computed all the same: StrLen of "1"
         {"strlen(\"a\")", false, "untouched", Kind::Text},
         {"Time(1)", false, "untouched", Kind::Text},
     };
@@ -92,7 +92,7 @@ TEST_F(ScriptFunctions, RandomStaysInRange) {
 }
 
 TEST_F(ScriptFunctions, TheClockOfTheBackEnd) {
-    backend->Sleep(3723000);   // 1 h 2 min 3 s
+    backend->Sleep(3723000); // 1 h 2 min 3 s
     EXPECT_EQ(Call("Time()").text, "\"01:02:03\"");
     EXPECT_EQ(TExecute::DatePart(0), 2000);
     EXPECT_EQ(TExecute::DatePart(1), 1);
@@ -125,19 +125,18 @@ TEST_F(ScriptFunctions, ARunUsesTheContextItIsGiven) {
     context.Random = &random;
     context.Platform = &other;
     TExecute own(context);
-    ASSERT_TRUE(own.Run(std::vector<std::string>{"begin_script", "d = Year() & \"-\" & Month() & \"-\" & Day()",
-                                                 "t = Time()", "r = Random(8)", "call randomize()",
-                                                 "call msgbox(\"m\", \"T\")", "call debugmsg(\"label\")",
-                                                 "end_script"}));
+    ASSERT_TRUE(own.Run(std::vector<std::string>{
+        "begin_script", "d = Year() & \"-\" & Month() & \"-\" & Day()", "t = Time()", "r = Random(8)",
+        "call randomize()", "call msgbox(\"m\", \"T\")", "call debugmsg(\"label\")", "end_script"}));
     EXPECT_EQ(own.Variables.Value("d"), "1999-12-31");
     EXPECT_EQ(own.Variables.Value("t"), "23:59:58");
     EXPECT_EQ(own.Variables.Value("r"), "6");
     EXPECT_EQ(random.reseeds, 1);
     ASSERT_EQ(other.Boxes().size(), 1u);
     EXPECT_EQ(other.Boxes()[0].Text, "m");
-    EXPECT_TRUE(Boxes().empty());                       // not the engine's platform
-    EXPECT_EQ(platform::RandomFraction(), engineDraw);   // the engine's generator untouched
-    EXPECT_EQ(form->Label2, "label");                   // no window named: the engine's
+    EXPECT_TRUE(Boxes().empty());                      // not the engine's platform
+    EXPECT_EQ(platform::RandomFraction(), engineDraw); // the engine's generator untouched
+    EXPECT_EQ(form->Label2, "label");                  // no window named: the engine's
 
     // The default context is the engine's: its clock and its generator.
     EXPECT_EQ(TExecute::DatePart(0), 2000);

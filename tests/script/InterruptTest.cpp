@@ -48,7 +48,7 @@ protected:
 
 TEST_F(ScriptInterrupt, EveryKindOfEndlessLoopEndsOnASignal) {
     const std::vector<std::vector<std::string>> loops = {
-        {"n = 1", "while (n <> 3)", "wend"},                       // no statement in the body
+        {"n = 1", "while (n <> 3)", "wend"}, // no statement in the body
         {"n = 1", "while (n <> 3)", "x = x + 1", "wend"},
         {"repeat", "until (1 == 2)"},
         {"for (i, 1, 2000000000, 1)", "next"},

@@ -71,27 +71,27 @@ TEST_F(ScriptRunPiece, FindsThePieceAndWritesItsTrace) {
     Script("Main.txt", "free text\r\nonEnter() # first\r\n  begin_script\r\nbegin_script\r\n"
                        "call msgbox(procarg, \"t\")\r\nend_script\r\nonLoop()\r\nbegin_script\r\n"
                        "call msgbox(\"loop\", \"t\")\r\nend_script\r\n");
-    form->RunPiece("main.TXT", "onEnter", ScriptValue::FromText("arg"));   // any letter case finds the file
+    form->RunPiece("main.TXT", "onEnter", ScriptValue::FromText("arg")); // any letter case finds the file
     EXPECT_EQ(Texts(), (std::vector<std::string>{"arg"}));
-    EXPECT_EQ(testsupport::ReadFile(workDir + "/piece.txt"),
-              "begin_script\ncall msgbox(procarg, \"t\")\nend_script\n");
+    EXPECT_EQ(testsupport::ReadFile(workDir + "/piece.txt"), "begin_script\ncall msgbox(procarg, \"t\")\nend_script\n");
     form->RunEvent("main.txt", "onLoop");
     EXPECT_EQ(Texts(), (std::vector<std::string>{"arg", "loop"}));
-    EXPECT_EQ(testsupport::ReadFile(workDir + "/piece.txt"), "begin_script\ncall msgbox(\"loop\", \"t\")\nend_script\n");
+    EXPECT_EQ(testsupport::ReadFile(workDir + "/piece.txt"),
+              "begin_script\ncall msgbox(\"loop\", \"t\")\nend_script\n");
 }
 
 TEST_F(ScriptRunPiece, NothingToRun) {
     Script("a.txt", "onEnter()\nbegin_script\ncall msgbox(\"x\", \"t\")\n");
     form->RunPiece("", "onEnter", ScriptValue::FromInt(0));
     form->RunPiece("missing.txt", "onEnter", ScriptValue::FromInt(0));
-    form->RunPiece("a.txt", "onEnter", ScriptValue::FromInt(0));   // no end_script
+    form->RunPiece("a.txt", "onEnter", ScriptValue::FromInt(0)); // no end_script
     form->RunPiece("a.txt", "onExit", ScriptValue::FromInt(0));
     EXPECT_TRUE(backend->Boxes().empty());
     EXPECT_FALSE(fs::exists(workDir + "/piece.txt"));
 }
 
 TEST_F(ScriptRunPiece, AnUnwritableTraceDoesNotStopThePiece) {
-    fs::create_directory(workDir + "/piece.txt");   // not writable as a file, even for root
+    fs::create_directory(workDir + "/piece.txt"); // not writable as a file, even for root
     Script("a.txt", "onEnter()\nbegin_script\ncall msgbox(\"ran\", \"t\")\nend_script\n");
     form->RunEvent("a.txt", "onEnter");
     form->RunEvent("a.txt", "onEnter");
@@ -153,7 +153,7 @@ TEST_F(ScriptRunPiece, KeptPiecesCarryNothingFromRunToRun) {
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[1], "11 3");
     EXPECT_NE(runs[0], runs[1]);
-    EXPECT_EQ(runs[2], runs[0]);   // k is unknown again at the start of the second run
+    EXPECT_EQ(runs[2], runs[0]); // k is unknown again at the start of the second run
     EXPECT_EQ(runs[3], runs[1]);
 
     Script("a.txt", "onEnter()\nbegin_script\ncall msgbox(\"changed\", \"t\")\nend_script\n");

@@ -11,13 +11,11 @@ namespace {
 
 using testsupport::Quote;
 
-
 std::string Tool() { return testsupport::ToolBinary() + " run-script"; }
 
 TEST(ScriptRunScriptTool, BadArgumentsAndUnreadableFiles) {
     const std::string dir = testsupport::FreshDir("run-script-args");
-    for (const std::string& args : {std::string(""), Quote(dir + "/missing.txt"), Quote(dir),
-                                    std::string("a b c")}) {
+    for (const std::string& args : {std::string(""), Quote(dir + "/missing.txt"), Quote(dir), std::string("a b c")}) {
         SCOPED_TRACE(args);
         const auto r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " " + args);
         EXPECT_EQ(r.ExitCode, 2);
@@ -33,7 +31,7 @@ TEST(ScriptRunScriptTool, PrintsBoxesAndTheErrorThatEndsTheRun) {
                                            "call msgbox(\"bye\", \"T\")\nend_script\n");
     auto r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " t.txt");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Err.find("box:"), std::string::npos);   // each box once, on standard output
+    EXPECT_EQ(r.Err.find("box:"), std::string::npos); // each box once, on standard output
     EXPECT_EQ(r.Out, "{\"box\": \"msgbox\", \"title\": \"T\", \"text\": \"a\\\\b\\\"\\\"c\"}\n"
                      "{\"box\": \"error\", \"title\": \"Tolvek\", \"text\": \"'' is not a valid integer value\"}\n");
     r = testsupport::Run("cd " + Quote(dir) + " && " + Tool() + " t.txt onExit");
@@ -66,9 +64,11 @@ TEST(ScriptRunScriptTool, AGamesScriptUsesItsDataFolder) {
     block.SetText(TMapBlock::MapTitleOffset, "Town");
     testsupport::WriteFile(game + "/maps/town.map", "");
     MapFile::Write(game + "/maps/town.map", block);
-    testsupport::WriteFile(game + "/Scripts/town.map", "onEnter()\nbegin_script\ncall msgbox(mapname, \"in\")\nend_script\n");
-    testsupport::WriteFile(game + "/Scripts/main.txt",
-                           "onEnter()\nbegin_script\ncall load_map(\"town.map\")\ncall msgbox(\"back\", \"out\")\nend_script\n");
+    testsupport::WriteFile(game + "/Scripts/town.map",
+                           "onEnter()\nbegin_script\ncall msgbox(mapname, \"in\")\nend_script\n");
+    testsupport::WriteFile(
+        game + "/Scripts/main.txt",
+        "onEnter()\nbegin_script\ncall load_map(\"town.map\")\ncall msgbox(\"back\", \"out\")\nend_script\n");
     const auto r = testsupport::Run("cd " + Quote(game) + " && " + Tool() + " Scripts/main.txt");
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Out, "{\"event\": \"load_map\", \"map\": \"town.map\"}\n"
@@ -92,8 +92,8 @@ TEST(ScriptRunScriptTool, OutputAndExitCodes) {
     struct Case {
         std::string Args;
         int Exit;
-        std::string Out;   // the whole of standard output
-        std::string Err;   // a part of standard error ("" : none at all)
+        std::string Out; // the whole of standard output
+        std::string Err; // a part of standard error ("" : none at all)
     };
     const Case cases[] = {
         {"all.txt", 0,
@@ -107,17 +107,19 @@ TEST(ScriptRunScriptTool, OutputAndExitCodes) {
          "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't create stream\\r\\n(Error code: 2)\"}\n"
          "{\"event\": \"play_media\"}\n"
          "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't play stream\\r\\n(Error code: 5)\"}\n"
-         "{\"event\": \"stop_media\"}\n" + box,
-         "music/song.mp3 (no such file)"},   // the log names the missing music file
+         "{\"event\": \"stop_media\"}\n" +
+             box,
+         "music/song.mp3 (no such file)"}, // the log names the missing music file
         {"--quiet all.txt onEnter", 0,
          "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't create stream\\r\\n(Error code: 2)\"}\n"
-         "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't play stream\\r\\n(Error code: 5)\"}\n" + box,
+         "{\"box\": \"audio\", \"title\": \"Error\", \"text\": \"Can't play stream\\r\\n(Error code: 5)\"}\n" +
+             box,
          "music/song.mp3 (no such file)"},
         // The generator and the date follow --seed and --date; the same seed repeats.
         {"--seed 7 --date 2024-02-29 all.txt onExit", 0, "", ""},
         {"all.txt onLoop", 1,
          "{\"box\": \"error\", \"title\": \"Tolvek\", \"text\": \"'' is not a valid integer value\"}\n",
-         "tolvek: script error in all.txt, piece onLoop, line 20: x = spx[]\n"},   // the error's place
+         "tolvek: script error in all.txt, piece onLoop, line 20: x = spx[]\n"}, // the error's place
         {"all.txt onDie", 1, "", "does not run to its end_script"},
         {"all.txt onTalk", 2, "", "its pieces: onEnter, onExit, onLoop, onDie"},
         {"--date 2023-02-29 all.txt", 2, "", "--date"},

@@ -18,15 +18,15 @@ TEST(ScriptVariables, StoreReplacesDeletesAndAppends) {
     TVariables v;
     v.Store("x", "5");
     v.Store("y", "a b");
-    v.Store("X", "7");   // the same variable, now spelled X
+    v.Store("X", "7"); // the same variable, now spelled X
     EXPECT_EQ(All(v), "X=7;y=a b;");
     EXPECT_EQ(v.Value("x"), "7");
     EXPECT_EQ(v.IndexOf("Y"), 1);
-    v.Store("x", "");     // the empty text deletes
+    v.Store("x", ""); // the empty text deletes
     EXPECT_EQ(All(v), "y=a b;");
     EXPECT_EQ(v.IndexOf("x"), -1);
     EXPECT_EQ(v.Value("x"), "");
-    v.Store("x", "1");    // and a later store appends again
+    v.Store("x", "1"); // and a later store appends again
     EXPECT_EQ(All(v), "y=a b;x=1;");
     v.Store("nothing", "");
     EXPECT_EQ(All(v), "y=a b;x=1;");
@@ -34,8 +34,12 @@ TEST(ScriptVariables, StoreReplacesDeletesAndAppends) {
 
 TEST(ScriptVariables, CaseFollowsTheCodePageLetters) {
     TVariables v;
-    v.Store("\xC7" "ok", "1");                 // Çok in code page 1254
-    EXPECT_EQ(v.Value("\xE7" "OK"), "1");        // çOK
+    v.Store("\xC7"
+            "ok",
+            "1"); // Çok in code page 1254
+    EXPECT_EQ(v.Value("\xE7"
+                      "OK"),
+              "1"); // çOK
     EXPECT_EQ(v.Value("cok"), "");
     v.Store("Score", "3");
     EXPECT_EQ(v.Value("SCORE"), "3");
@@ -44,13 +48,13 @@ TEST(ScriptVariables, CaseFollowsTheCodePageLetters) {
 
 TEST(ScriptVariables, NamesHoldingAnEqualsSignKeepTheListMeaning) {
     TVariables v;
-    v.Store("a=b", "1");   // the entry "a=b=1": found by the name a, with the value b=1
+    v.Store("a=b", "1"); // the entry "a=b=1": found by the name a, with the value b=1
     EXPECT_EQ(All(v), "a=b=1;");
     EXPECT_EQ(v.Value("a"), "b=1");
     EXPECT_EQ(v.Value("a=b"), "");
-    v.Store("a=b", "2");   // a=b never finds its entry: every store appends
+    v.Store("a=b", "2"); // a=b never finds its entry: every store appends
     EXPECT_EQ(All(v), "a=b=1;a=b=2;");
-    v.Store("a", "3");     // a finds the first
+    v.Store("a", "3"); // a finds the first
     EXPECT_EQ(All(v), "a=3;a=b=2;");
     v.Store("A", "");
     EXPECT_EQ(All(v), "a=b=2;");
@@ -67,7 +71,7 @@ TEST(ScriptVariables, IntegersStoredAsTextsOnDemand) {
     e->SetValue(std::string(" 05"));
     EXPECT_TRUE(e->ReadInt(i));
     EXPECT_EQ(i, 5);
-    EXPECT_FALSE(e->HoldsInt(5));   // " 05" is not the text of 5
+    EXPECT_FALSE(e->HoldsInt(5)); // " 05" is not the text of 5
     e->SetValue(std::string("5 "));
     EXPECT_FALSE(e->ReadInt(i));
     EXPECT_EQ(All(v), "n=5 ;");
@@ -83,7 +87,7 @@ TEST(ScriptVariables, ManyVariablesAndTheirOrder) {
     EXPECT_EQ(v.Value("v1001"), "1001");
     EXPECT_EQ(v.Value("v1000"), "");
     const uint64_t before = v.Version();
-    v.Store("v1", "changed");   // a replacement moves nothing
+    v.Store("v1", "changed"); // a replacement moves nothing
     EXPECT_EQ(v.Version(), before);
     v.Clear();
     EXPECT_EQ(v.Count(), 0);

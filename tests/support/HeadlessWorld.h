@@ -85,7 +85,9 @@ protected:
     }
 
     // One frame as the frame timer runs it; a raised error goes to the error box.
-    void Frame() { backend->Dispatch([this] { form->DXTimer1Timer(); }); }
+    void Frame() {
+        backend->Dispatch([this] { form->DXTimer1Timer(); });
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }

@@ -8,15 +8,15 @@ namespace testsupport {
 // A fresh, empty folder under the system's temporary folder (removed first if present).
 std::string FreshDir(const std::string& name);
 // Paths of the built programs.
-std::string EngineBinary();   // build/tolvek
-std::string ToolBinary();     // build/tolvek-tool
+std::string EngineBinary(); // build/tolvek
+std::string ToolBinary();   // build/tolvek-tool
 std::string BuildDir();
-std::string TestsDir();       // the tests/ folder of the sources
+std::string TestsDir(); // the tests/ folder of the sources
 
 struct RunResult {
     int ExitCode = -1;
-    std::string Out;   // standard output
-    std::string Err;   // standard error
+    std::string Out; // standard output
+    std::string Err; // standard error
 };
 // Runs a shell command line, capturing both outputs.
 RunResult Run(const std::string& commandLine);

@@ -27,7 +27,7 @@ namespace {
 
 struct CheckOutput {
     int ExitCode = -1;
-    std::vector<std::string> Lines;   // the findings, one per line
+    std::vector<std::string> Lines; // the findings, one per line
     std::string All;
 };
 
@@ -94,8 +94,7 @@ TMapBlock ReadMap(const std::string& path) {
 void WriteMap(const std::string& path, const TMapBlock& b) {
     WriteFile(path, std::string(reinterpret_cast<const char*>(b.Bytes.data()), b.Bytes.size()));
 }
-template <class F>
-void EditMap(const std::string& path, F edit) {
+template <class F> void EditMap(const std::string& path, F edit) {
     TMapBlock b = ReadMap(path);
     edit(b);
     WriteMap(path, b);
@@ -123,7 +122,7 @@ TEST(Check, BundledGameHasNoErrors) {
     const CheckOutput out = Check(BundledGameWithMusic());
     EXPECT_EQ(out.ExitCode, 0) << out.All;
     EXPECT_EQ(out.All.find(": error: "), std::string::npos) << out.All;
-    EXPECT_TRUE(out.Lines.empty()) << out.All;   // not even a warning
+    EXPECT_TRUE(out.Lines.empty()) << out.All; // not even a warning
 }
 
 TEST(Check, NewGamePassesClean) {
@@ -135,7 +134,9 @@ TEST(Check, NewGamePassesClean) {
 TEST(Check, BadArgumentsExitWithTwo) {
     EXPECT_EQ(testsupport::Run(Quote(ToolBinary()) + " check").ExitCode, 2);
     EXPECT_EQ(testsupport::Run(Quote(ToolBinary()) + " check a b").ExitCode, 2);
-    EXPECT_EQ(testsupport::Run(Quote(ToolBinary()) + " check " + Quote(testsupport::FreshDir("check-none") + "/absent")).ExitCode, 2);
+    EXPECT_EQ(testsupport::Run(Quote(ToolBinary()) + " check " + Quote(testsupport::FreshDir("check-none") + "/absent"))
+                  .ExitCode,
+              2);
 }
 
 // Break the game folder in one place: exactly one finding, where the mistake is.
@@ -143,7 +144,7 @@ TEST(Check, EachFolderMistakeIsReportedOnce) {
     struct Case {
         const char* Name;
         std::function<void(const std::string&)> Break;
-        std::function<std::string(const std::string&)> Location;   // "file:line: severity:" expected at the start
+        std::function<std::string(const std::string&)> Location; // "file:line: severity:" expected at the start
         const char* Says;
     };
     auto at = [](std::string s) { return [s](const std::string&) { return s; }; };
@@ -189,8 +190,7 @@ TEST(Check, EachFolderMistakeIsReportedOnce) {
              WriteFile(d + "/maps/east.txt", ReadFile(d + "/maps/east.txt") + std::string(5 << 20, 'x'));
          },
          at("maps/east.txt: warning:"), "5248960 bytes; only the first 6080 are read"},
-        {"script-huge",
-         [](const std::string& d) { WriteFile(d + "/scripts/main.txt", std::string(5 << 20, '#')); },
+        {"script-huge", [](const std::string& d) { WriteFile(d + "/scripts/main.txt", std::string(5 << 20, '#')); },
          at("scripts/main.txt: error:"), "it is larger than"},
         {"map-tile-code",
          [](const std::string& d) { EditMap(d + "/maps/map.txt", [](TMapBlock& b) { b.SetLayer(2, 3, 4, 998); }); },
@@ -218,8 +218,7 @@ TEST(Check, EachFolderMistakeIsReportedOnce) {
              EditMap(d + "/maps/map.txt", [](TMapBlock& b) { b.SetText(TMapBlock::EastMapOffset, "nowhere.txt"); });
          },
          at("maps/map.txt: error:"), "maps/nowhere.txt is missing"},
-        {"link-case",
-         [](const std::string& d) { fs::rename(d + "/maps/east.txt", d + "/maps/East.txt"); },
+        {"link-case", [](const std::string& d) { fs::rename(d + "/maps/east.txt", d + "/maps/East.txt"); },
          at("maps/map.txt: warning:"), "found only as maps/East.txt"},
         // Edge links: the exact bytes the engine tests on the way out. Right of column 19
         // the walk test reads the vertical grid's first column.
@@ -256,18 +255,23 @@ TEST(Check, EachFolderMistakeIsReportedOnce) {
          [](const std::string& d) {
              EditMap(d + "/maps/map.txt", [](TMapBlock& b) { b.Bytes[TMapBlock::WalkGridOffset + 200] = 1; });
          },
-         at("maps/map.txt: warning:"), "1 walkable cell cannot be reached from any entry of the map (column 10, row 0)"},
+         at("maps/map.txt: warning:"),
+         "1 walkable cell cannot be reached from any entry of the map (column 10, row 0)"},
         // Texts too wide for where they show, at the game's tile size.
         {"stats-line-wide",
          [](const std::string& d) {
-             ReplaceInFile(d + "/magic.txt", "Name1=Fire Bolt", "Name1=Fire Bolt of the Ancient Burning Mountain Kings");
+             ReplaceInFile(d + "/magic.txt", "Name1=Fire Bolt",
+                           "Name1=Fire Bolt of the Ancient Burning Mountain Kings");
          },
-         [](const std::string& d) { return "magic.txt:" + std::to_string(LineOf(d + "/magic.txt", "Name1=")) + ": warning:"; },
+         [](const std::string& d) {
+             return "magic.txt:" + std::to_string(LineOf(d + "/magic.txt", "Name1=")) + ": warning:";
+         },
          "the stats line 'Current Spell: Fire Bolt of the Ancient Burning Mountain Kings - 16' is"},
         {"map-title-wide",
          [](const std::string& d) {
              EditMap(d + "/maps/map.txt", [](TMapBlock& b) {
-                 b.SetText(TMapBlock::MapTitleOffset, "The Green Meadow by the Old River, Home of the Brave and the Bold, Long Ago");
+                 b.SetText(TMapBlock::MapTitleOffset,
+                           "The Green Meadow by the Old River, Home of the Brave and the Bold, Long Ago");
              });
          },
          at("maps/map.txt: warning:"), "the map title is"},
@@ -288,7 +292,7 @@ TEST(Check, EachFolderMistakeIsReportedOnce) {
 // One script file per mistake, all in one game checked once.
 TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
     struct Case {
-        const char* Text;   // the whole file
+        const char* Text; // the whole file
         int Line;
         const char* Severity;
         const char* Says;
@@ -360,15 +364,19 @@ TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
          {nullptr, 3, "warning", "scripts/ghost.txt is missing"}},
         // Traps designers fell into.
         {piece("x = 5 # five"), {nullptr, 3, "error", "'# five' is part of the statement"}},
-        {piece("x = 1\nif (x==1)\nx = 2\nelse # other\nendif"), {nullptr, 6, "error", "'else' is no longer a block line"}},
+        {piece("x = 1\nif (x==1)\nx = 2\nelse # other\nendif"),
+         {nullptr, 6, "error", "'else' is no longer a block line"}},
         {piece("call showmsg(\"hi\", 50) # greet"), {nullptr, 3, "warning", "keep comments on lines of their own"}},
-        {piece("total = 1\ny = totl + 1"), {nullptr, 4, "warning", "'totl' is read, but no line of this piece assigns it"}},
+        {piece("total = 1\ny = totl + 1"),
+         {nullptr, 4, "warning", "'totl' is read, but no line of this piece assigns it"}},
         {piece("xff = 2"), {nullptr, 3, "warning", "'xff' reads as the number 255"}},
         {piece("a = 1\nb = 2\nt = \"Sum: \" & a + b"), {nullptr, 5, "error", "'+' after a '&'"}},
         {piece("x = 1\nwhile (x==1)\ny = 2\nwend"), {nullptr, 4, "warning", "no line in this loop's body changes"}},
         {piece("x = 1\nrepeat\ny = 2\nuntil (x==2)"), {nullptr, 6, "warning", "no line in this loop's body changes"}},
-        {piece("x = 1\nif (x==1)\ny = 1\nelse x\nendif"), {nullptr, 6, "error", "'else x' is not an else line: 'else' must stand alone"}},
-        {piece("x = 1\nif x == 1"), {nullptr, 4, "error", "this is no if line, because the condition needs parentheses"}},
+        {piece("x = 1\nif (x==1)\ny = 1\nelse x\nendif"),
+         {nullptr, 6, "error", "'else x' is not an else line: 'else' must stand alone"}},
+        {piece("x = 1\nif x == 1"),
+         {nullptr, 4, "error", "this is no if line, because the condition needs parentheses"}},
         {piece("call talk(9, \"hi\")"), {nullptr, 3, "warning", "portrait comes from sprite sheet 9"}},
         {piece("call showmsg(\"This message is far too long to fit on the message line of a small field\", 50)"),
          {nullptr, 3, "warning", "but the message line shows 320 (20 tiles of 16)"}},
@@ -382,7 +390,7 @@ TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
     EXPECT_EQ(out.ExitCode, 1);
     std::map<std::string, std::vector<std::string>> byFile;
     for (const std::string& line : out.Lines) byFile[line.substr(0, line.find(':'))].push_back(line);
-    EXPECT_EQ(byFile.size(), cases.size()) << out.All;   // nothing outside the case files
+    EXPECT_EQ(byFile.size(), cases.size()) << out.All; // nothing outside the case files
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i].second;
         const std::string file = "scripts/case" + std::to_string(100 + i) + ".txt";
@@ -398,7 +406,8 @@ TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
         EXPECT_EQ(found.size(), c.Findings) << out.All;
         const std::string where = file + ":" + std::to_string(c.Line) + ": " + c.Severity + ": ";
         bool seen = false;
-        for (const std::string& f : found) seen = seen || (f.rfind(where, 0) == 0 && f.find(c.Says) != std::string::npos);
+        for (const std::string& f : found)
+            seen = seen || (f.rfind(where, 0) == 0 && f.find(c.Says) != std::string::npos);
         EXPECT_TRUE(seen) << "expected " << where << c.Says;
     }
 }
@@ -406,33 +415,32 @@ TEST(Check, EachScriptMistakeIsReportedAtItsLine) {
 // Lines that look odd but are the language working as meant give no finding.
 TEST(Check, IdiomaticScriptsGiveNoFinding) {
     const std::string dir = CopyOfStarter("idioms");
-    WriteFile(dir + "/scripts/idioms.txt",
-              "A comment line between pieces; onEnter is mentioned without parentheses.\n"
-              "onEnter()\n"
-              "begin_script\n"
-              "# a comment\n"
-              "   x = 0-5\n"
-              "n = StrLen(\"abc\")\n"
-              "if (n==3)\n"
-              "  call showmsg(\"three, no\" & \"\", 50)\n"
-              "elseif ((x==1)||(x==2))\n"
-              "  call talk(2, UCase(Mid(\"hello\",1,2)))\n"
-              "else\n"
-              "  for (i, 1, n, 1)\n"
-              "    spx[2] = spx[1] + i*16\n"
-              "  next\n"
-              "endif\n"
-              "repeat\n"
-              "  x = x + 1\n"
-              "until (x==10)\n"
-              "while (x<>0)\n"
-              "  x = x - 1\n"
-              "wend\n"
-              "t = \"\"\n"
-              "call create_new_sprite(3,\"B\",32,32,2,10,0,0,\"\")\n"
-              "call stop_media(1, 2)\n"
-              "call randomize()\n"
-              "end_script\n");
+    WriteFile(dir + "/scripts/idioms.txt", "A comment line between pieces; onEnter is mentioned without parentheses.\n"
+                                           "onEnter()\n"
+                                           "begin_script\n"
+                                           "# a comment\n"
+                                           "   x = 0-5\n"
+                                           "n = StrLen(\"abc\")\n"
+                                           "if (n==3)\n"
+                                           "  call showmsg(\"three, no\" & \"\", 50)\n"
+                                           "elseif ((x==1)||(x==2))\n"
+                                           "  call talk(2, UCase(Mid(\"hello\",1,2)))\n"
+                                           "else\n"
+                                           "  for (i, 1, n, 1)\n"
+                                           "    spx[2] = spx[1] + i*16\n"
+                                           "  next\n"
+                                           "endif\n"
+                                           "repeat\n"
+                                           "  x = x + 1\n"
+                                           "until (x==10)\n"
+                                           "while (x<>0)\n"
+                                           "  x = x - 1\n"
+                                           "wend\n"
+                                           "t = \"\"\n"
+                                           "call create_new_sprite(3,\"B\",32,32,2,10,0,0,\"\")\n"
+                                           "call stop_media(1, 2)\n"
+                                           "call randomize()\n"
+                                           "end_script\n");
     const CheckOutput out = Check(dir);
     EXPECT_EQ(out.ExitCode, 0) << out.All;
     EXPECT_TRUE(out.Lines.empty()) << out.All;

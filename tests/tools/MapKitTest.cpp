@@ -69,7 +69,8 @@ protected:
     }
 
     std::string TmxRoundTrip(const std::string& mapPath, const std::string& tsx) {
-        auto ex = Tool("map-export-tmx " + Quote(mapPath) + " " + Quote(Path("out/map.tmx")) + " --tileset " + Quote(tsx));
+        auto ex =
+            Tool("map-export-tmx " + Quote(mapPath) + " " + Quote(Path("out/map.tmx")) + " --tileset " + Quote(tsx));
         EXPECT_EQ(ex.ExitCode, 0) << ex.Err;
         auto im = Tool("map-import-tmx " + Quote(Path("out/map.tmx")) + " " + Quote(Path("back")));
         EXPECT_EQ(im.ExitCode, 0) << im.Err;
@@ -83,8 +84,9 @@ TEST_F(MapKit, TextFormRebuildsEveryByteOfRandomAndBundledMaps) {
     std::mt19937 rng(20240611);
     for (int i = 0; i < 8; ++i) {
         std::string bytes = RandomMap(rng);
-        if (i == 0) bytes.assign(TMapBlock::Size, '\0');                // all zero: no spare grids written
-        if (i == 1) for (int k = 0; k < 5; ++k) bytes[3600 + 256 * k] = char(0xFF);   // full-length texts
+        if (i == 0) bytes.assign(TMapBlock::Size, '\0'); // all zero: no spare grids written
+        if (i == 1)
+            for (int k = 0; k < 5; ++k) bytes[3600 + 256 * k] = char(0xFF); // full-length texts
         WriteFile(Path("random.map"), bytes);
         EXPECT_EQ(TextRoundTrip(Path("random.map")), bytes) << "random map " << i;
     }
@@ -104,7 +106,7 @@ TEST_F(MapKit, TextFormShowsFieldsReadably) {
         }
     b.SetText(TMapBlock::MapTitleOffset, "Say \"hi\" \\ \xFE");
     b.SetText(TMapBlock::EastMapOffset, "east.txt");
-    b.Bytes[TMapBlock::EastMapOffset + 12] = 'z';   // left over after the text
+    b.Bytes[TMapBlock::EastMapOffset + 12] = 'z'; // left over after the text
     WriteFile(Path("m.map"), Bytes(b));
     auto dump = Tool("map-dump " + Quote(Path("m.map")));
     ASSERT_EQ(dump.ExitCode, 0) << dump.Err;
@@ -112,9 +114,11 @@ TEST_F(MapKit, TextFormShowsFieldsReadably) {
     EXPECT_NE(t.find("title \"Say \\\"hi\\\" \\\\ \\xFE\"\n"), std::string::npos) << t;
     EXPECT_NE(t.find("east \"east.txt\" tail \"\\x00\\x00\\x00z\"\n"), std::string::npos) << t;
     EXPECT_NE(t.find("\nlayer 2\n. . . . . . . . . . . . . . . . . . . .\n"), std::string::npos) << t;
-    EXPECT_NE(t.find("12 12 12 -7 12"), std::string::npos) << t;   // row 1 read left to right
-    EXPECT_NE(t.find("\nwalk\n# non-zero: a sprite may step into the cell\n11111111111111111111\n00000000000000000000\n"),
-              std::string::npos) << t;
+    EXPECT_NE(t.find("12 12 12 -7 12"), std::string::npos) << t; // row 1 read left to right
+    EXPECT_NE(
+        t.find("\nwalk\n# non-zero: a sprite may step into the cell\n11111111111111111111\n00000000000000000000\n"),
+        std::string::npos)
+        << t;
     EXPECT_EQ(t.find("spare"), std::string::npos) << "zero spare grids are left out";
 }
 
@@ -126,14 +130,17 @@ TEST_F(MapKit, MapBuildAcceptsHandWrittenFormsAndNamesTheLineOfEachMistake) {
         size_t p = s.find(from);
         return p == std::string::npos ? s : s.replace(p, from.size(), to);
     };
-    const size_t walkRow = good.find('\n', good.find("\nwalk\n# ") + 7) + 1;   // first row of the walk grid
+    const size_t walkRow = good.find('\n', good.find("\nwalk\n# ") + 7) + 1; // first row of the walk grid
     const std::string walkRowText = good.substr(walkRow, 20);
     std::string spaced;
     for (char ch : walkRowText) spaced += std::string(spaced.empty() ? "" : " ") + ch;
 
     // Forms a designer may write instead of the dump's own.
-    struct Same { std::string From, To; };
-    for (const Same& s : std::vector<Same>{{"\nlayer 2\n. ", "\nlayer 2\n9999 "}, {walkRowText, spaced},
+    struct Same {
+        std::string From, To;
+    };
+    for (const Same& s : std::vector<Same>{{"\nlayer 2\n. ", "\nlayer 2\n9999 "},
+                                           {walkRowText, spaced},
                                            {"\ntitle ", "\n# a comment\n\n   title "}}) {
         WriteFile(Path("t.text"), replaceFirst(good, s.From, s.To));
         auto r = Tool("map-build " + Quote(Path("t.text")) + " " + Quote(Path("t.map")));
@@ -142,7 +149,11 @@ TEST_F(MapKit, MapBuildAcceptsHandWrittenFormsAndNamesTheLineOfEachMistake) {
     }
 
     // Each mistake replaces From; the message names the line `Down` lines below From's start.
-    struct Bad { std::string From, To; int Down; std::string Message; };
+    struct Bad {
+        std::string From, To;
+        int Down;
+        std::string Message;
+    };
     const std::vector<Bad> cases = {
         {"\nlayer 2\n. ", "\nlayer 2\nx ", 2, "'x' is not a tile code"},
         {"\nlayer 2\n. ", "\nlayer 2\n40000 ", 2, "'40000' is not a tile code"},
@@ -189,7 +200,7 @@ TEST_F(MapKit, TmxRoundTripIsExactForEveryBundledMapAndForRandomMaps) {
                 for (int r = 0; r < 20; ++r) b.SetLayer(L, c, r, codes[rng() % 4]);
         if (i == 0)
             for (int k = 0; k < 255; ++k) b.Bytes[TMapBlock::MapTitleOffset + 1 + k] = static_cast<uint8_t>(k + 1);
-        if (i == 1)   // backslashes that look like escapes
+        if (i == 1) // backslashes that look like escapes
             b.SetText(TMapBlock::NorthMapOffset, "sub\\x41\\xZZ\\\\x4142\\");
         WriteFile(Path("random.map"), Bytes(b));
         const std::string back = TmxRoundTrip(Path("random.map"), tsx);
@@ -224,7 +235,8 @@ TMapBlock FixtureMap() {
             b.Bytes[TMapBlock::VerticalGridOffset + c * 20 + r] = r < 10 ? 1 : 0;
         }
     b.Bytes[TMapBlock::SpellGridOffset + 3 * 20 + 4] = 2;
-    b.SetText(TMapBlock::MapTitleOffset, "K\xF6y & \xFE" "ato");   // code page 1254
+    b.SetText(TMapBlock::MapTitleOffset, "K\xF6y & \xFE"
+                                         "ato"); // code page 1254
     b.SetText(TMapBlock::NorthMapOffset, "sub\\north.txt");
     b.SetText(TMapBlock::EastMapOffset, "east.txt");
     return b;
@@ -233,14 +245,18 @@ TMapBlock FixtureMap() {
 TEST_F(MapKit, ImportReadsEveryLayerEncoding) {
     const std::string expected = Bytes(FixtureMap());
     for (const char* enc : {"csv", "base64", "zlib", "gzip", "xml"}) {
-        auto r = Tool("map-import-tmx " + Quote(Fixture(std::string("layers-") + enc + ".tmx")) + " " + Quote(Path("m")));
+        auto r =
+            Tool("map-import-tmx " + Quote(Fixture(std::string("layers-") + enc + ".tmx")) + " " + Quote(Path("m")));
         ASSERT_EQ(r.ExitCode, 0) << enc << ": " << r.Err;
         EXPECT_EQ(ReadFile(Path("m")), expected) << enc;
     }
 }
 
 TEST_F(MapKit, ImportRejectsWhatTheEngineCannotShow) {
-    struct Case { const char* File; const char* Message; };
+    struct Case {
+        const char* File;
+        const char* Message;
+    };
     const Case cases[] = {
         {"reject-flipped.tmx", "layer 'Layer 2' at column 3, row 2: the tile is flipped or rotated"},
         {"reject-19x20.tmx", "the map is 19x20 tiles; the engine's maps are 20x20"},
@@ -268,7 +284,7 @@ TEST_F(MapKit, AMapSavedByTiledImports) {
         auto ex = Tool("map-export-tmx " + Quote(m) + " " + Quote(Path("out/map.tmx")) + " --tileset " + Quote(tsx));
         ASSERT_EQ(ex.ExitCode, 0) << ex.Err;
         auto saved = testsupport::Run("cd " + Quote(Path("out")) +
-                         " && QT_QPA_PLATFORM=offscreen tiled --export-map tmx map.tmx resaved.tmx");
+                                      " && QT_QPA_PLATFORM=offscreen tiled --export-map tmx map.tmx resaved.tmx");
         ASSERT_EQ(saved.ExitCode, 0) << saved.Err;
         auto im = Tool("map-import-tmx " + Quote(Path("out/resaved.tmx")) + " " + Quote(Path("back")));
         ASSERT_EQ(im.ExitCode, 0) << im.Err;
@@ -276,10 +292,12 @@ TEST_F(MapKit, AMapSavedByTiledImports) {
     }
     // Tiled's own zlib and gzip output too.
     for (const char* enc : {"zlib", "gzip"}) {
-        fs::copy_file(Fixture(std::string("layers-") + enc + ".tmx"), Path("fx.tmx"), fs::copy_options::overwrite_existing);
+        fs::copy_file(Fixture(std::string("layers-") + enc + ".tmx"), Path("fx.tmx"),
+                      fs::copy_options::overwrite_existing);
         fs::copy_file(Fixture("small.tsx"), Path("small.tsx"), fs::copy_options::overwrite_existing);
         fs::copy_file(Fixture("grids.tsx"), Path("grids.tsx"), fs::copy_options::overwrite_existing);
-        auto saved = testsupport::Run("cd " + Quote(dir_) + " && QT_QPA_PLATFORM=offscreen tiled --export-map tmx fx.tmx fx2.tmx");
+        auto saved = testsupport::Run("cd " + Quote(dir_) +
+                                      " && QT_QPA_PLATFORM=offscreen tiled --export-map tmx fx.tmx fx2.tmx");
         ASSERT_EQ(saved.ExitCode, 0) << saved.Err;
         EXPECT_NE(ReadFile(Path("fx2.tmx")).find(std::string("compression=\"") + enc), std::string::npos);
         auto im = Tool("map-import-tmx " + Quote(Path("fx2.tmx")) + " " + Quote(Path("m")));
@@ -293,7 +311,11 @@ TEST_F(MapKit, BadArgumentsAndInputsFailWithAMessage) {
     WriteFile(Path("zero.map"), std::string(TMapBlock::Size, '\0'));
     fs::copy_file(Fixture("small.tsx"), Path("small.tsx"));
     const std::string tsx = Quote(Path("small.tsx"));
-    struct Case { std::string Args; int Exit; std::string Message; };
+    struct Case {
+        std::string Args;
+        int Exit;
+        std::string Message;
+    };
     const std::vector<Case> cases = {
         {"map-dump", 2, "missing MAP"},
         {"map-dump " + Quote(Path("nothing.map")), 1, "no such file"},
@@ -303,8 +325,9 @@ TEST_F(MapKit, BadArgumentsAndInputsFailWithAMessage) {
         {"map-build " + Quote(Path("zero.map")) + " " + Quote(Path("o")), 1, "unknown line"},
         {"map-export-tmx " + Quote(Path("zero.map")) + " " + Quote(Path("o.tmx")), 2, "missing --tileset"},
         {"map-export-tmx " + Quote(Path("zero.map")) + " " + Quote(Path("o.tmx")) + " --tileset", 2, "--tileset needs"},
-        {"map-export-tmx " + Quote(Path("zero.map")) + " " + Quote(Path("o.tmx")) + " --tileset " + Quote(Path("no.tsx")), 1,
-         "no such file"},
+        {"map-export-tmx " + Quote(Path("zero.map")) + " " + Quote(Path("o.tmx")) + " --tileset " +
+             Quote(Path("no.tsx")),
+         1, "no such file"},
         {"map-import-tmx " + Quote(Path("none.tmx")) + " " + Quote(Path("o")), 1, "no such file"},
         {"map-import-tmx " + Quote(Path("zero.map")) + " " + Quote(Path("o")), 1, "malformed XML"},
         {"tiles-export " + Quote(Path("nogame")) + " " + Quote(Path("t.tsx")), 1, "no such folder"},
@@ -322,7 +345,8 @@ TEST_F(MapKit, BadArgumentsAndInputsFailWithAMessage) {
     auto r = Tool("map-export-tmx " + Quote(Path("odd.map")) + " " + Quote(Path("o.tmx")) + " --tileset " + tsx);
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("layer 1 at column 4, row 2 holds tile code 777, which the tileset has no tile for"),
-              std::string::npos) << r.Err;
+              std::string::npos)
+        << r.Err;
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TMapBlock ReadMap(const std::string& path) {
 class NewGameFolder : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = testsupport::FreshDir("new-game") + "/game";   // a folder that does not exist yet
+        dir_ = testsupport::FreshDir("new-game") + "/game"; // a folder that does not exist yet
         const auto r = NewGame(dir_);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
     }
@@ -122,7 +122,8 @@ TEST_F(NewGameFolder, HoldsEveryFileTheEngineReads) {
     EXPECT_EQ(spell.Height(), 96);
     const platform::Rect strips[] = {{0, 0, 96, 48}, {0, 48, 96, 96}, {96, 0, 144, 96}, {144, 0, 192, 96}};
     for (const platform::Rect& r : strips)
-        EXPECT_FALSE(AllColourKey(spell, r.Left, r.Top, r.Width(), r.Height())) << "strip at " << r.Left << "," << r.Top;
+        EXPECT_FALSE(AllColourKey(spell, r.Left, r.Top, r.Width(), r.Height()))
+            << "strip at " << r.Left << "," << r.Top;
 
     for (const char* gauge : {"tiles/gauge1.bmp", "tiles/gauge2.bmp"}) {
         const platform::Surface g = Load(gauge);
@@ -166,7 +167,7 @@ TEST_F(NewGameFolder, ShipsATuneTheEngineDecodes) {
     ASSERT_TRUE(decoder) << static_cast<int>(error);
     std::vector<int16_t> pcm(48000 * 6, 0);
     const int got = decoder->MixInto(pcm.data(), static_cast<int>(pcm.size()), false);
-    EXPECT_GT(got, 48000 * 3);   // about four seconds
+    EXPECT_GT(got, 48000 * 3); // about four seconds
     EXPECT_LT(got, 48000 * 5);
     double sum = 0;
     int peak = 0;
@@ -174,8 +175,8 @@ TEST_F(NewGameFolder, ShipsATuneTheEngineDecodes) {
         sum += double(pcm[i]) * pcm[i];
         peak = std::max(peak, std::abs(int(pcm[i])));
     }
-    EXPECT_GT(std::sqrt(sum / got), 1500.0);   // clearly audible
-    EXPECT_LT(peak, 32000);                    // and not clipped
+    EXPECT_GT(std::sqrt(sum / got), 1500.0); // clearly audible
+    EXPECT_LT(peak, 32000);                  // and not clipped
     // The strongest of a few pitches over the first note's 0.2 s is the melody's E4.
     auto power = [&](double hz) {
         double re = 0, im = 0;
@@ -187,7 +188,7 @@ TEST_F(NewGameFolder, ShipsATuneTheEngineDecodes) {
     };
     const double e4 = power(329.63);
     for (double other : {261.63, 293.66, 392.0, 440.0, 523.25}) EXPECT_GT(e4, 10 * power(other)) << other;
-    EXPECT_GT(power(130.81), 10 * power(196.0));   // the bass's C3
+    EXPECT_GT(power(130.81), 10 * power(196.0)); // the bass's C3
 }
 
 TEST_F(NewGameFolder, MapsAreWholeAndDrawOnlyWhatExists) {
@@ -212,7 +213,8 @@ TEST_F(NewGameFolder, MapsAreWholeAndDrawOnlyWhatExists) {
             for (int c = 0; c < 20; ++c)
                 for (int r = 0; r < 20; ++r) {
                     const int code = b.Layer(layer, c, r);
-                    SCOPED_TRACE("layer " + std::to_string(layer) + " cell " + std::to_string(c) + "," + std::to_string(r));
+                    SCOPED_TRACE("layer " + std::to_string(layer) + " cell " + std::to_string(c) + "," +
+                                 std::to_string(r));
                     if (code == EmptyTile) {
                         EXPECT_NE(layer, 1);
                         continue;
@@ -255,11 +257,12 @@ TEST_F(NewGameFolder, EveryReachableEdgeLeadsToAMapAndEveryMapIsReached) {
         if (!loaded.count(name)) loaded[name] = ReadMap(Path("maps/" + name));
         return loaded[name];
     };
-    ASSERT_NE(block("map.txt").Grid(TMapBlock::WalkGridOffset, startX / 16, startY / 16), 0) << "the hero starts on a wall";
+    ASSERT_NE(block("map.txt").Grid(TMapBlock::WalkGridOffset, startX / 16, startY / 16), 0)
+        << "the hero starts on a wall";
 
     // Directions as the engine numbers them: 0 left, 1 right, 2 up, 3 down.
     auto canStep = [](const TMapBlock& b, int x, int y, int dir) {
-        const int c = x / 16, r = y / 16;   // truncating, as the engine divides
+        const int c = x / 16, r = y / 16; // truncating, as the engine divides
         const int W = TMapBlock::WalkGridOffset, V = TMapBlock::VerticalGridOffset;
         switch (dir) {
         case 0: return b.Grid(W, c - 1, r) != 0;
@@ -286,7 +289,10 @@ TEST_F(NewGameFolder, EveryReachableEdgeLeadsToAMapAndEveryMapIsReached) {
             const bool crosses = dir == 0 ? x < 10 : dir == 1 ? x > 310 : dir == 2 ? y < -10 : y > 330;
             if (crosses) {
                 const TMapBlock& b = block(name);
-                const std::string link = dir == 0 ? b.WestMap() : dir == 1 ? b.EastMap() : dir == 2 ? b.NorthMap() : b.SouthMap();
+                const std::string link = dir == 0   ? b.WestMap()
+                                         : dir == 1 ? b.EastMap()
+                                         : dir == 2 ? b.NorthMap()
+                                                    : b.SouthMap();
                 ASSERT_FALSE(link.empty()) << name << ": the player can cross the " << edgeNames[dir] << " edge at ("
                                            << x << ", " << y << ") but there is no map there";
                 ASSERT_TRUE(fs::is_regular_file(Path("maps/" + link))) << name << " links to missing " << link;
@@ -322,9 +328,10 @@ TEST_F(NewGameFolder, ScriptsHoldTheirPiecesAndTheMapsSprites) {
     };
     // Each named piece: a header, then a line exactly "begin_script", and later a line
     // exactly "end_script" (an indented or decorated one would not start or stop).
-    const std::pair<const char*, const char*> pieces[] = {
-        {"scripts/main.txt", "onEnter()"}, {"scripts/map.txt", "onEnter()"}, {"scripts/east.txt", "onEnter()"},
-        {"scripts/villager.txt", "onDie()"}};
+    const std::pair<const char*, const char*> pieces[] = {{"scripts/main.txt", "onEnter()"},
+                                                          {"scripts/map.txt", "onEnter()"},
+                                                          {"scripts/east.txt", "onEnter()"},
+                                                          {"scripts/villager.txt", "onDie()"}};
     for (const auto& [file, header] : pieces) {
         SCOPED_TRACE(file);
         const std::vector<std::string> l = lines(ReadFile(Path(file)));

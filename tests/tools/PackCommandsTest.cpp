@@ -25,7 +25,8 @@ platform::Surface Picture(int w, int h, uint32_t salt) {
     platform::Surface s;
     s.SetSize(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) s.SetPixel(x, y, ((x * 13 + salt) & 0xFF) << 16 | ((y * 29) & 0xFF) << 8 | (salt & 0xFF));
+        for (int x = 0; x < w; ++x)
+            s.SetPixel(x, y, ((x * 13 + salt) & 0xFF) << 16 | ((y * 29) & 0xFF) << 8 | (salt & 0xFF));
     s.SetPixel(0, 0, platform::kMagenta);
     s.SetPixel(w - 1, h - 1, platform::kMagenta);
     return s;

@@ -33,7 +33,8 @@ TEST_F(SetCommands, TileSetUnpacksToPicturesThatPackBackIdentically) {
         platform::ImageListItem item;
         item.Picture.SetSize(sizes[i][0], sizes[i][1]);
         for (int y = 0; y < sizes[i][1]; ++y)
-            for (int x = 0; x < sizes[i][0]; ++x) item.Picture.SetPixel(x, y, uint32_t(x * 5 + i) << 16 | uint32_t(y * 9) << 8 | 0x42);
+            for (int x = 0; x < sizes[i][0]; ++x)
+                item.Picture.SetPixel(x, y, uint32_t(x * 5 + i) << 16 | uint32_t(y * 9) << 8 | 0x42);
         item.Picture.SetPixel(0, 0, platform::kMagenta);
         set.Items.push_back(std::move(item));
     }
@@ -42,7 +43,8 @@ TEST_F(SetCommands, TileSetUnpacksToPicturesThatPackBackIdentically) {
     auto list = Tool("list " + Quote(Path("graf.dxg")));
     ASSERT_EQ(list.ExitCode, 0) << list.Err;
     EXPECT_NE(list.Out.find("tile set, 3 pictures\n0: 16x16, transparent\n1: 3x7, transparent\n2: 40x1, transparent\n"),
-              std::string::npos) << list.Out;
+              std::string::npos)
+        << list.Out;
 
     auto unpack = Tool("unpack " + Quote(Path("graf.dxg")) + " " + Quote(Path("pics")));
     ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
@@ -55,8 +57,12 @@ TEST_F(SetCommands, TileSetUnpacksToPicturesThatPackBackIdentically) {
 
 TEST_F(SetCommands, SoundSetUnpacksToWavesThatPackBackIdentically) {
     platform::WaveList set;
-    struct Form { uint32_t Rate; uint16_t Channels, Bits; size_t Bytes; };
-    const Form forms[] = {{22050, 1, 8, 301}, {44100, 2, 16, 4000}, {8000, 1, 16, 0}};   // odd length, stereo, empty
+    struct Form {
+        uint32_t Rate;
+        uint16_t Channels, Bits;
+        size_t Bytes;
+    };
+    const Form forms[] = {{22050, 1, 8, 301}, {44100, 2, 16, 4000}, {8000, 1, 16, 0}}; // odd length, stereo, empty
     for (const Form& f : forms) {
         platform::Wave w;
         w.SampleRate = f.Rate;
@@ -86,7 +92,11 @@ TEST_F(SetCommands, BadArgumentsAndInputsFailWithAMessage) {
     testsupport::WriteFile(Path("file"), "x");
     platform::ImageList empty;
     empty.SaveToFile(Path("empty.dxg"));
-    struct Case { std::string Args; int Exit; std::string Message; };
+    struct Case {
+        std::string Args;
+        int Exit;
+        std::string Message;
+    };
     const Case cases[] = {
         {"list", 2, "expected one SET"},
         {"list " + Quote(Path("none.dxg")), 1, "no such file"},

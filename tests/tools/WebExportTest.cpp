@@ -27,8 +27,8 @@ std::string FakeEngine(const std::string& dir) {
 }
 
 testsupport::RunResult Export(const std::string& engine, const std::string& game, const std::string& out) {
-    return Run("TOLVEK_WEB_ENGINE=" + Quote(engine) + " " + Quote(ToolBinary()) + " web-export " + Quote(game) +
-               " " + Quote(out));
+    return Run("TOLVEK_WEB_ENGINE=" + Quote(engine) + " " + Quote(ToolBinary()) + " web-export " + Quote(game) + " " +
+               Quote(out));
 }
 
 TEST(WebExport, CopiesTheEngineAndEveryGameFileWithTheirList) {

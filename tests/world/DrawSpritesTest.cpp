@@ -16,8 +16,8 @@ constexpr int kVertical = TMapBlock::VerticalGridOffset;
 struct DirectionCase {
     const char* name;
     int16_t direction;
-    int dc, dr;      // the target cell relative to the sprite's
-    int bandIndex;   // the direction's band of frames in the sheet
+    int dc, dr;    // the target cell relative to the sprite's
+    int bandIndex; // the direction's band of frames in the sheet
 };
 const std::vector<DirectionCase> kDirections = {
     {"left", 0, -1, 0, 1},
@@ -224,11 +224,8 @@ TEST_F(SpriteDrawingTest, DrawsTheFrameAtThePositionPlusTheStep) {
         int frame; // the band of the sheet expected on screen
     };
     const std::vector<Case> cases = {
-        {0, 32, 0, 0, 2},
-        {1, 32, 0, 0, 10},  // hurt frames lie 128 pixels to the right
-        {0, 112, 3, 0, 7},
-        {1, 112, 0, -5, 15},
-        {1, 0, 16, 16, 8},
+        {0, 32, 0, 0, 2},  {1, 32, 0, 0, 10}, // hurt frames lie 128 pixels to the right
+        {0, 112, 3, 0, 7}, {1, 112, 0, -5, 15}, {1, 0, 16, 16, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("hurt " + std::to_string(c.hurt) + " frameX " + std::to_string(c.frameX));

@@ -13,9 +13,8 @@ namespace {
 
 using worldtest::WorldFixture;
 
-constexpr const char* kMissingText =
-    "Ooops!,\r\nThere is no map file serving for your direction.\r\n"
-    "Either reinstall game or contact level designer...";
+constexpr const char* kMissingText = "Ooops!,\r\nThere is no map file serving for your direction.\r\n"
+                                     "Either reinstall game or contact level designer...";
 constexpr uint32_t kOldSurfaceColour = 0x123456;
 
 // A block whose every byte depends on its position, so a shifted or partial read shows.
@@ -139,8 +138,8 @@ TEST_F(LoadMapTest, NamesResolveSubFoldersAndLetterCase) {
         std::string onDisk, name;
     };
     const std::vector<Case> cases = {
-        {"sub/b.map", "sub\\b.map"},   // a link into a sub-folder, written with a backslash
-        {"sub/b.map", "SUB\\B.MAP"},   // a game made on Windows names files in any case
+        {"sub/b.map", "sub\\b.map"}, // a link into a sub-folder, written with a backslash
+        {"sub/b.map", "SUB\\B.MAP"}, // a game made on Windows names files in any case
         {"map.txt", "Map.Txt"},
         {"sub/b.map", "sub\\\\b.map"}, // doubled separators read as one
     };
