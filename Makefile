@@ -82,7 +82,8 @@ build-run: deps-run
 run: build-run
 	$(BUILD)/tolvek
 
-test: test-plain test-sanitize
+# Every test: the suite in the plain and the sanitizer build, then the browser tests.
+test: test-plain test-sanitize test-web
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -61,6 +61,12 @@
   }
   window.addEventListener('pointerdown', gesture, true);
   window.addEventListener('keydown', gesture, true);
+  // A browser that lets this page play sound without a gesture needs no note.
+  function soundAllowed() {
+    const audio = window.tolvek && window.tolvek.SDL2 && window.tolvek.SDL2.audioContext;
+    if (audio && audio.state === 'running') gesture();
+    else if (soundNote.style.display !== 'none') setTimeout(soundAllowed, 250);
+  }
 
   async function fetchBytes(url) {
     const response = await fetch(url);
@@ -110,6 +116,7 @@
       onRuntimeInitialized: () => {
         status.textContent = 'Playing.';
         window.tolvekReady = true;   // the engine's exports can be called from here on
+        if (!mute) soundAllowed();
         canvas.focus();
         fit();
       },

@@ -19,9 +19,7 @@ describe('the web player in chromium', { skip }, () => {
     browser = await puppeteer.launch({
       executablePath: chromium,
       headless: true,
-      // Sound only after a gesture, as in a browser a player opens.
       args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--autoplay-policy=user-gesture-required',
              '--disable-background-networking', '--disable-component-update', '--disable-sync',
              `--user-data-dir=${tempDir('chromium')}`],
     });
@@ -162,12 +160,28 @@ describe('the web player in chromium', { skip }, () => {
   test('sound waits for the first gesture, then the music plays', async () => {
     const site = await serve(webDir);
     try {
-      const { page, log } = await open(site.url);
+      // Headless chromium lets any page play sound. The rule of the browsers players use is
+      // imitated: an audio context starts suspended and resumes only after a real click or
+      // key press on the page.
+      const { page, log } = await open(site.url, () => {
+        let gesture = false;
+        for (const type of ['pointerdown', 'mousedown', 'keydown', 'touchstart'])
+          window.addEventListener(type, (e) => { if (e.isTrusted) gesture = true; }, true);
+        const Real = window.AudioContext;
+        window.AudioContext = class extends Real {
+          constructor(...args) {
+            super(...args);
+            if (!gesture) super.suspend();
+          }
+          resume() { return gesture ? super.resume() : Promise.resolve(); }
+        };
+      });
       await playing(page);
       const sound = () => page.evaluate(() => ({
         note: getComputedStyle(document.getElementById('sound')).display !== 'none',
         context: window.tolvek.SDL2 && window.tolvek.SDL2.audioContext ? window.tolvek.SDL2.audioContext.state : '',
       }));
+      await new Promise((r) => setTimeout(r, 600));
       assert.deepEqual(await sound(), { note: true, context: 'suspended' });
       assert.notEqual((await state(page)).StreamHandle, 0, "the map's music is open");
       await page.click('#canvas');
