@@ -38,6 +38,16 @@ describe('the web player in chromium', { skip }, () => {
     return { page, log };
   }
 
+  // Serves `root` (and the extra address -> file pairs) while `use(site)` runs.
+  async function withSite(root, use, extra = {}) {
+    const site = await serve(root, extra);
+    try {
+      await use(site);
+    } finally {
+      await site.close();
+    }
+  }
+
   const state = (page) => page.evaluate(() => JSON.parse(window.tolvek.UTF8ToString(window.tolvek._tolvek_state_json())));
   const player = (s) => s.Sprites[0];
   async function playing(page) {
@@ -47,8 +57,7 @@ describe('the web player in chromium', { skip }, () => {
   }
 
   test('the bundled game starts at once, without a box, and a held key walks the player', async () => {
-    const site = await serve(webDir);
-    try {
+    await withSite(webDir, async (site) => {
       const { page, log } = await open(site.url);
       await playing(page);
       const start = await state(page);
@@ -69,9 +78,7 @@ describe('the web player in chromium', { skip }, () => {
       assert.ok(moved.X > before.X, `X stayed at ${before.X} (now ${moved.X})`);
       assert.equal(moved.Y, before.Y);
       await page.close();
-    } finally {
-      await site.close();
-    }
+    });
   });
 
   test("a script's message box waits for a click, then the script goes on", async () => {
@@ -82,8 +89,7 @@ describe('the web player in chromium', { skip }, () => {
       'The opening piece shows two boxes, one after the other.', '', 'onEnter()', 'begin_script',
       'call msgbox("first", "Box test")', 'n = 2', 'call msgbox("after " & n, "Box test")', 'end_script', ''].join('\n'));
     execFileSync(path.join(buildDir, 'tolvek-tool'), ['web-export', game, path.join(dir, 'site')]);
-    const site = await serve(path.join(dir, 'site'));
-    try {
+    await withSite(path.join(dir, 'site'), async (site) => {
       const { page, log } = await open(site.url);
       await waitFor(() => log.some((l) => l.includes('Box test: first')));
       // The box stays while frames go on; the script has not gone on.
@@ -92,9 +98,7 @@ describe('the web player in chromium', { skip }, () => {
       await page.click('#canvas');
       await waitFor(() => log.some((l) => l.includes('Box test: after 2')));
       await page.close();
-    } finally {
-      await site.close();
-    }
+    });
   });
 
   test('a replayed route ends on the native picture, pixel for pixel', async () => {
@@ -104,8 +108,7 @@ describe('the web player in chromium', { skip }, () => {
     const n = runNative(['--headless', '--mute', '--seed', String(seed), '--frames', String(frames),
                          '--input', route, '--screenshot', native, path.join(buildDir, 'main')], dir);
     assert.equal(n.status, 0, n.stderr);
-    const site = await serve(webDir, { '/route.txt': route, '/native.png': native });
-    try {
+    await withSite(webDir, async (site) => {
       const { page } = await open(`${site.url}?replay=route.txt&frames=${frames}&seed=${seed}`);
       await page.waitForFunction(() => window.tolvekReplayDone === true, { timeout: 120000 });
       // Both pictures as RGBA in the page: the canvas and the native PNG decoded by the browser.
@@ -125,13 +128,11 @@ describe('the web player in chromium', { skip }, () => {
       assert.deepEqual(result.size, result.native);
       assert.equal(result.differing, 0, `${result.differing} pixels differ`);
       await page.close();
-    } finally {
-      await site.close();
-    }
+    }, { '/route.txt': route, '/native.png': native });
   });
+
   test('F12 offers the play field as a PNG download', async () => {
-    const site = await serve(webDir);
-    try {
+    await withSite(webDir, async (site) => {
       // Each download the page starts is read back instead of saved.
       const { page } = await open(`${site.url}?mute`, () => {
         window.downloads = [];
@@ -152,14 +153,11 @@ describe('the web player in chromium', { skip }, () => {
                             file.head[at + 3]) >>> 0;
       assert.deepEqual([be32(16), be32(20)], [320, 320], 'the play field, 20 tiles of 16 pixels');
       await page.close();
-    } finally {
-      await site.close();
-    }
+    });
   });
 
   test('sound waits for the first gesture, then the music plays', async () => {
-    const site = await serve(webDir);
-    try {
+    await withSite(webDir, async (site) => {
       // Headless chromium lets any page play sound. The rule of the browsers players use is
       // imitated: an audio context starts suspended and resumes only after a real click or
       // key press on the page.
@@ -189,14 +187,11 @@ describe('the web player in chromium', { skip }, () => {
       assert.deepEqual(await sound(), { note: false, context: 'running' });
       assert.deepEqual(log.filter((l) => /box:|page error/.test(l)), []);
       await page.close();
-    } finally {
-      await site.close();
-    }
+    });
   });
 
   test('a gamepad plugged in while the game runs walks the player', async () => {
-    const site = await serve(webDir);
-    try {
+    await withSite(webDir, async (site) => {
       // A made-up pad: browsers show a gamepad only once it is used, here when plugPad runs.
       const { page } = await open(`${site.url}?mute`, () => {
         const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
@@ -223,9 +218,7 @@ describe('the web player in chromium', { skip }, () => {
       assert.ok(moved.X > before.X, `X stayed at ${before.X} (now ${moved.X})`);
       assert.equal(moved.Y, before.Y);
       await page.close();
-    } finally {
-      await site.close();
-    }
+    });
   });
 });
 
