@@ -105,6 +105,11 @@ std::string ResolvePath(const std::string& windowsPath) {
 
 bool FileExists(const std::string& windowsPath) { return StatIs(windowsPath, S_IFREG); }
 
+bool IsRegularFile(const std::string& resolvedPath) {
+    struct stat st;
+    return !resolvedPath.empty() && ::stat(resolvedPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool DirectoryExists(const std::string& windowsPath) { return StatIs(windowsPath, S_IFDIR); }
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }

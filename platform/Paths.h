@@ -13,6 +13,9 @@ std::string ExecutableDir();
 // Empty parts (doubled separators) are dropped. The result need not exist.
 std::string ResolvePath(const std::string& windowsPath);
 bool FileExists(const std::string& windowsPath); // a regular file
+// A regular file at a path that is already resolved (as ResolveGamePath gives it): one
+// stat, no lookup of other letter case.
+bool IsRegularFile(const std::string& resolvedPath);
 bool DirectoryExists(const std::string& windowsPath);
 bool IsAbsolutePath(const std::string& path);
 

@@ -202,8 +202,8 @@ void TForm1::RunPiece(const std::string& fileName, const std::string& pieceName,
     if (fileName.empty()) return;
     // A name that leaves the game folder is refused as missing (and logged).
     const std::string path = platform::ResolveGamePath(DataDir, "scripts\\" + fileName);
-    if (path.empty() || !platform::FileExists(path)) return; // a missing file runs nothing and says nothing
-    std::string shown = "scripts/" + fileName;               // as the game names it, with "/"
+    if (!platform::IsRegularFile(path)) return; // a missing file runs nothing and says nothing
+    std::string shown = "scripts/" + fileName;  // as the game names it, with "/"
     for (char& c : shown)
         if (c == '\\') c = '/';
     RunPieceFromPath(path, pieceName, argument, shown);

@@ -25,7 +25,7 @@ void TForm1::LoadMap(const std::string& name) {
     const std::string path = platform::ResolveGamePath(DataDir, "maps\\" + name);
 
     // An empty name names the maps folder itself: missing like any folder.
-    if (path.empty() || !platform::FileExists(path)) {
+    if (!platform::IsRegularFile(path)) {
         Platform.MessageBox(platform::BoxKind::Map, kMissingMapTitle, kMissingMapText);
         return;
     }
