@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     else if (options.Headless) platform::ChooseAudioOutput(platform::AudioOutputChoice::SilentUnlessNamed);
 
     // An output that cannot be written is named at once, not after the whole run.
+    if (!options.DumpStateAt.empty() && !options.Headless) Fail("--dump-state-at needs --headless");
     std::vector<std::string> outputs = {options.ScreenshotFile, options.DumpStateFile};
     for (const auto& at : options.DumpStateAt) outputs.push_back(at.second);
     for (const std::string& file : outputs) {
@@ -163,8 +164,11 @@ int main(int argc, char** argv) {
             outputFailed = true;
         }
     };
+    // The frame counts asked for with --dump-state-at that the run has reached.
+    int lastFrame = 0;
     if (!options.DumpStateAt.empty()) {
         backend->AfterFrame = [&](int frame) {
+            lastFrame = frame;
             for (const auto& at : options.DumpStateAt)
                 if (at.first == frame) writeState(at.second);
         };
@@ -181,6 +185,12 @@ int main(int argc, char** argv) {
             }
         }
         if (!options.DumpStateFile.empty()) writeState(options.DumpStateFile);
+        for (const auto& at : options.DumpStateAt) {
+            if (at.first <= lastFrame) continue;
+            std::cerr << "tolvek: the run ended after frame " << lastFrame << ", before frame " << at.first
+                      << ": no state dump " << at.second << "\n";
+            outputFailed = true;
+        }
         form.FormClose();
         std::cout.flush();
         std::fflush(nullptr);

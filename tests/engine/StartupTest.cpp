@@ -119,6 +119,9 @@ TEST(Startup, BadCommandLinesAndInputFilesExitWithTwo) {
     EXPECT_NE(bad.Err.find("line 3"), std::string::npos) << bad.Err;
     EXPECT_EQ(testsupport::Run(Quote(EngineBinary()) + " --frames x").ExitCode, 2);
     EXPECT_EQ(testsupport::Run(Quote(EngineBinary()) + " --bogus").ExitCode, 2);
+    const RunResult windowDump = testsupport::Run(Quote(EngineBinary()) + " --dump-state-at 1:x.json");
+    EXPECT_EQ(windowDump.ExitCode, 2);
+    EXPECT_NE(windowDump.Err.find("needs --headless"), std::string::npos) << windowDump.Err;
 }
 
 TEST(Startup, ScreenshotIsTheFieldAsPng) {
@@ -154,6 +157,8 @@ TEST(Startup, OutputsThatCannotBeWrittenFailWithAMessage) {
         {"--screenshot " + Quote(out), 1, "cannot write the screenshot"},
         {"--dump-state-at " + Quote("1:" + out + "/none/state.json"), 2, "there is no folder"},
         {"--dump-state-at " + Quote("1:" + out), 1, "cannot write the state dump"},
+        // A frame the run does not reach: said, and the run fails.
+        {"--dump-state-at " + Quote("5:" + out + "/late.json"), 1, "before frame 5: no state dump"},
         // A frame and a file, the frame a number from 1.
         {"--dump-state-at state.json", 2, "needs FRAME:FILE"},
         {"--dump-state-at 5:", 2, "needs FRAME:FILE"},
