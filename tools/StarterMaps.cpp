@@ -22,22 +22,54 @@ namespace {
 // Rows of exactly 20 letters, 20 of them.
 using Layout = std::vector<std::string>;
 
+// One string per map row, as the map looks.
+// clang-format off
 const Layout kMeadow = {
-    "xxxxxxxxxxxxxxxxxxxx", "TTTTTTTTTTTTTTTTTTTT", "x...,....b.....,...x", "T..........b...T...T",
-    "x..C....,.......,..x", "T..=....T..*.......T", "x..=.,.........b...x", "T..=.....,....bb...T",
-    "x..=......,........x", "T..=================", "x..T..,......,.....x", "T.........b...T....T",
-    "x.......,..........x", "T.^^^^^.......,....T", "x.~~L~~..,.........x", "T.~~~~~......,.....T",
-    "x.~~~L~..T.........x", "T..~~~.............T", "x..................x", "TTTTTTTTTTTTTTTTTTTT",
+    "xxxxxxxxxxxxxxxxxxxx",
+    "TTTTTTTTTTTTTTTTTTTT",
+    "x...,....b.....,...x",
+    "T..........b...T...T",
+    "x..C....,.......,..x",
+    "T..=....T..*.......T",
+    "x..=.,.........b...x",
+    "T..=.....,....bb...T",
+    "x..=......,........x",
+    "T..=================",
+    "x..T..,......,.....x",
+    "T.........b...T....T",
+    "x.......,..........x",
+    "T.^^^^^.......,....T",
+    "x.~~L~~..,.........x",
+    "T.~~~~~......,.....T",
+    "x.~~~L~..T.........x",
+    "T..~~~.............T",
+    "x..................x",
+    "TTTTTTTTTTTTTTTTTTTT",
 };
 
 const Layout kHamlet = {
-    "xxxxxxxxxxxxxxxxxxxx", "TTTTTTTTTTTTTTTTTTTT", "x..,.....,......^^.x", "T.......rrrrrrr.~~.T",
-    "x...b...rRRRRRr.~~.x", "T...b...rRRRRRr.L~.T", "x.......rRRRRRr.~~.x", "T..,....#t#D#t#.~~.T",
-    "x..........=....~~.x", "============....~~.T", "x....T......,...~~.x", "T..........*....~L.T",
-    "x...,...........==.x", // a ford: the bank east of the river is reachable
-    "T.......b.b.....~~.T", "x..T......,.....~~.x", "T.....,.........~~.T", "x..........T....~~.x",
-    "T....,..........~~.T", "x...............~~.x", "TTTTTTTTTTTTTTTT~~TT",
+    "xxxxxxxxxxxxxxxxxxxx",
+    "TTTTTTTTTTTTTTTTTTTT",
+    "x..,.....,......^^.x",
+    "T.......rrrrrrr.~~.T",
+    "x...b...rRRRRRr.~~.x",
+    "T...b...rRRRRRr.L~.T",
+    "x.......rRRRRRr.~~.x",
+    "T..,....#t#D#t#.~~.T",
+    "x..........=....~~.x",
+    "============....~~.T",
+    "x....T......,...~~.x",
+    "T..........*....~L.T",
+    "x...,...........==.x",   // a ford: the bank east of the river is reachable
+    "T.......b.b.....~~.T",
+    "x..T......,.....~~.x",
+    "T.....,.........~~.T",
+    "x..........T....~~.x",
+    "T....,..........~~.T",
+    "x...............~~.x",
+    "TTTTTTTTTTTTTTTT~~TT",
 };
+// clang-format on
 
 // Puts one letter's tiles into cell (c, r).
 void PlaceCell(MapBuilder& m, int c, int r, char letter) {
