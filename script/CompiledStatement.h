@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "script/Language.h"
 #include "script/Variables.h"
 
 struct CommandRow;
 struct CondPlan;
+
+struct CompiledExpr;
 
 // One operand of a flat expression.
 struct CompiledOperand {
@@ -25,12 +28,23 @@ struct CompiledOperand {
         Literal, // reads as an integer or is a quoted text: its value is fixed
         Name,    // anything else: a variable, a sprite property, a special name, nothing
     };
+    // What a Name reads when no variable has it.
+    enum class Special : uint8_t {
+        None,     // nothing: the operand repeats the one before it
+        Property, // "word[index]": the index is evaluated; a property word reads a field
+        MapName,  // "mapname": the map's title
+        ProcArg,  // "procarg": the event's argument
+    };
     Kind kind = Kind::Name;
+    Special special = Special::None;
     bool literalInt = false;   // Literal: the text reads as an integer, intValue holds it
     bool canonicalInt = false; // Literal: the text is exactly the decimal text of intValue
-    bool hasBracket = false;   // Name: may be a sprite property
+    bool readsField = false;   // Property: the word is one of the readable property words
+    script::SpriteProperty property = script::SpriteProperty::X;
     int32_t intValue = 0;
     std::string text; // Literal: the value's text; Name: the operand text
+    // Property: the text between the first "[" and the first "]" after it, compiled.
+    std::shared_ptr<const CompiledExpr> index;
 
     // Name: the variable entry this name found, valid while the store's version is the same.
     mutable TVariables::Entry* entry = nullptr;

@@ -48,6 +48,6 @@ struct CondStep {
 
 struct CondPlan {
     std::string stripped;        // the condition text without its spaces outside quotes
-    bool rewriteOnly = false;    // too deep to plan: rewrite the text from the start
+    bool tooDeep = false;        // nested past the evaluation limit: running it fails
     std::vector<CondStep> steps; // ends with Done, Fail, or a Plain group without operator
 };

@@ -13,6 +13,7 @@ struct TExecute::CondState {
     bool made = false; // a first comparison has been made
     Connector connector = Connector::None;
     bool subBool = false; // the latest sub-condition's value, kept between them
+    int budget = -1;      // steps left once a value went into the text (-1: not counted)
 };
 
 namespace {
@@ -85,11 +86,35 @@ CondGroup FindConditionGroup(const std::string& s) {
 
 // ==== Plans ==============================================================================
 
+namespace {
+
+// A comparison group's two sides and the whole group as an expression.
+void CompileSides(CondStep& step) {
+    const CondGroup& g = step.group;
+    step.whole = CompileExpression(g.inner);
+    if (g.relOp == RelOp::None) return;
+    step.left = CompileExpression(TrimLine(g.inner.substr(0, g.relPos)));
+    step.right = CompileExpression(TrimLine(g.inner.substr(g.relPos + script::kRelOperatorLength)));
+}
+
+} // namespace
+
+CondStep CompileGroupStep(const std::string& inner) {
+    CondStep step;
+    step.group.type = CondGroup::Type::Plain;
+    step.group.inner = inner;
+    step.group.relOp = script::FindRelOp(inner, step.group.relPos);
+    CompileSides(step);
+    return step;
+}
+
+// The steps of a condition text up to its end or its first expression group, whose value
+// changes the text that follows it.
 std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
     auto plan = std::make_shared<CondPlan>();
     plan->stripped = TExecute::StripSpaces(text);
     if (depth > TExecute::kMaxEvalDepth) {
-        plan->rewriteOnly = true;
+        plan->tooDeep = true;
         return plan;
     }
     std::string s = plan->stripped;
@@ -107,15 +132,14 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
             plan->steps.push_back(std::move(step));
             break;
         case CondGroup::Type::Plain:
-            step.whole = CompileExpression(g.inner);
-            step.before = s;
+            CompileSides(step);
             if (g.relOp == RelOp::None) {
                 // An expression group: its value goes into the text, the rest follows it.
+                step.before = s;
                 plan->steps.push_back(std::move(step));
                 return plan;
             }
-            step.left = CompileExpression(TrimLine(g.inner.substr(0, g.relPos)));
-            step.right = CompileExpression(TrimLine(g.inner.substr(g.relPos + script::kRelOperatorLength)));
+            step.before = s; // a side that fails makes the group an expression
             step.connectorIfFirst = ChooseConnector(s, g.p + 1);
             s = RemoveGroup(s, g);
             plan->steps.push_back(std::move(step));
@@ -124,86 +148,81 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
     }
 }
 
+bool TExecute::RunGroup(const CondStep& step, GroupKind& kind, bool& compared, ScriptValue& value) {
+    const CondGroup& g = step.group;
+    if (g.relOp != RelOp::None) {
+        SideValue l, r;
+        if (EvalSide(step.left, l) && EvalSide(step.right, r)) {
+            compared = Compare(g.relOp, l, r);
+            kind = GroupKind::Comparison;
+            return true;
+        }
+    }
+    kind = GroupKind::Expression;
+    return EvalCompiled(step.whole, value);
+}
+
 bool TExecute::RunPlan(const CondPlan& plan, bool& result) {
     try {
         DepthGuard guard(*this);
+        if (plan.tooDeep) throw EvalDepthExceeded{};
         CondState state;
-        if (plan.rewriteOnly) return ConditionLoop(plan.stripped, result, state);
-        for (const CondStep& step : plan.steps) {
-            const CondGroup& g = step.group;
-            switch (g.type) {
-            case CondGroup::Type::Done: return true;
-            case CondGroup::Type::Fail: return false;
-            case CondGroup::Type::Sub:
-                RunPlan(*step.sub, state.subBool); // its success is not looked at
-                ApplyComparison(state.subBool, step.connectorIfFirst, result, state);
-                break;
-            case CondGroup::Type::Plain: {
-                if (g.relOp != RelOp::None) {
-                    SideValue l, r;
-                    if (EvalSide(step.left, l) && EvalSide(step.right, r)) {
-                        ApplyComparison(Compare(g.relOp, l, r), step.connectorIfFirst, result, state);
-                        break;
-                    }
-                }
-                // An expression: its text replaces the group, the rest is rewritten.
-                ScriptValue v;
-                if (!EvalCompiled(step.whole, v)) return false;
-                const std::string t = ToText(v);
-                if (step.before.size() + t.size() > kMaxRewriteLength) return false;
-                return ConditionLoop(step.before.substr(0, g.q) + t + step.before.substr(g.p + 1), result, state);
-            }
-            }
+        std::string spliced;
+        StepsEnd end = RunSteps(plan, result, state, spliced);
+        // A text made by putting a value into the condition: its steps are worked out
+        // afresh, and a value that brings new parentheses into the text cannot make it
+        // rewrite for ever.
+        std::shared_ptr<CondPlan> next;
+        while (end == StepsEnd::Spliced) {
+            if (state.budget < 0)
+                state.budget = static_cast<int>(std::count(spliced.begin(), spliced.end(), ')')) + kSpareRewriteSteps;
+            next = CompileCondition(spliced);
+            end = RunSteps(*next, result, state, spliced);
         }
-        return true;
+        return end == StepsEnd::Done;
     } catch (const EvalDepthExceeded&) {
         if (depth_ > 0) throw;
         return false;
     }
+}
+
+// Each step in turn: a sub-condition or comparison joins the result; an expression
+// group puts its value's text in its place (`spliced`), from which the condition goes on.
+TExecute::StepsEnd TExecute::RunSteps(const CondPlan& plan, bool& result, CondState& state, std::string& spliced) {
+    for (const CondStep& step : plan.steps) {
+        if (state.budget >= 0 && --state.budget < 0) return StepsEnd::Failed;
+        const CondGroup& g = step.group;
+        switch (g.type) {
+        case CondGroup::Type::Done: return StepsEnd::Done;
+        case CondGroup::Type::Fail: return StepsEnd::Failed;
+        case CondGroup::Type::Sub:
+            RunPlan(*step.sub, state.subBool); // its success is not looked at
+            ApplyComparison(state.subBool, step.connectorIfFirst, result, state);
+            break;
+        case CondGroup::Type::Plain: {
+            GroupKind kind;
+            bool compared = false;
+            ScriptValue v;
+            if (!RunGroup(step, kind, compared, v)) return StepsEnd::Failed;
+            if (kind == GroupKind::Comparison) {
+                ApplyComparison(compared, step.connectorIfFirst, result, state);
+                break;
+            }
+            const std::string t = ToText(v);
+            if (step.before.size() + t.size() > kMaxRewriteLength) return StepsEnd::Failed;
+            spliced = step.before.substr(0, g.q) + t + step.before.substr(g.p + 1);
+            return StepsEnd::Spliced;
+        }
+        }
+    }
+    return StepsEnd::Done;
 }
 
 // ==== EvaluateCondition ==================================================================
 
 bool TExecute::EvaluateCondition(const std::string& text, bool& result) {
-    try {
-        DepthGuard guard(*this);
-        CondState state;
-        return ConditionLoop(StripSpaces(text), result, state);
-    } catch (const EvalDepthExceeded&) {
-        if (depth_ > 0) throw;
-        return false;
-    }
-}
-
-bool TExecute::ConditionLoop(std::string s, bool& result, CondState& state) {
-    int budget = static_cast<int>(std::count(s.begin(), s.end(), ')')) + kSpareRewriteSteps;
-    for (;;) {
-        if (--budget < 0) return false;
-        const CondGroup g = FindConditionGroup(s);
-        switch (g.type) {
-        case CondGroup::Type::Done: return true;
-        case CondGroup::Type::Fail: return false;
-        case CondGroup::Type::Sub:
-            EvaluateCondition(g.inner, state.subBool); // its success is not looked at
-            ApplyComparison(state.subBool, state.made ? Connector::None : ChooseConnector(s, g.e), result, state);
-            s = RemoveGroup(s, g);
-            break;
-        case CondGroup::Type::Plain: {
-            ScriptValue v;
-            GroupKind kind;
-            if (!EvaluateComparison(g.inner, v, kind)) return false;
-            if (kind == GroupKind::Comparison) {
-                ApplyComparison(v.RawBool(), state.made ? Connector::None : ChooseConnector(s, g.p + 1), result, state);
-                s = RemoveGroup(s, g);
-            } else {
-                const std::string t = ToText(v);
-                if (s.size() + t.size() > kMaxRewriteLength) return false;
-                s = s.substr(0, g.q) + t + s.substr(g.p + 1);
-            }
-            break;
-        }
-        }
-    }
+    const auto plan = CompileCondition(text);
+    return RunPlan(*plan, result);
 }
 
 void TExecute::ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state) {
@@ -223,19 +242,11 @@ void TExecute::ApplyComparison(bool value, Connector connectorIfFirst, bool& res
 // "x==5": both sides evaluated, their texts compared. With no operator, or a side that
 // fails, the whole text is evaluated as an expression instead.
 bool TExecute::EvaluateComparison(const std::string& text, ScriptValue& value, GroupKind& kind) {
-    size_t p = 0;
-    const RelOp rel = script::FindRelOp(text, p);
-    if (rel != RelOp::None) {
-        ScriptValue l, r;
-        if (EvaluateExpression(TrimLine(text.substr(0, p)), l) &&
-            EvaluateExpression(TrimLine(text.substr(p + script::kRelOperatorLength)), r)) {
-            value = ScriptValue::FromBool(Compare(rel, ToText(l), ToText(r)));
-            kind = GroupKind::Comparison;
-            return true;
-        }
-    }
-    kind = GroupKind::Expression;
-    return EvaluateExpression(text, value);
+    const CondStep step = CompileGroupStep(text);
+    bool compared = false;
+    const bool ok = RunGroup(step, kind, compared, value);
+    if (kind == GroupKind::Comparison) value = ScriptValue::FromBool(compared);
+    return ok;
 }
 
 int TExecute::FindRelOperator(const std::string& text, int& position) {

@@ -81,58 +81,154 @@ int TExecute::BackPos(const std::string& text, char c, int start) {
 
 // ==== Compiling ==========================================================================
 
-// The flat part of an expression, split as EvaluateOperators splits it, with the
-// operands whose value the text alone fixes (integers, quoted texts) read now.
-CompiledExpr CompileExpression(const std::string& text) {
-    CompiledExpr e;
-    e.stripped = TExecute::StripSpaces(text);
-    if (e.stripped.find(')') != std::string::npos) return e;
-    e.flat = true;
-    auto addOperand = [&](const std::string& raw) {
-        CompiledOperand op;
-        const std::string t = TrimControls(raw);
-        int32_t i;
-        if (TryReadInt(t, i)) {
-            op.kind = CompiledOperand::Kind::Literal;
-            op.literalInt = true;
-            op.intValue = i;
-            op.text = IntToText(i);
-            op.canonicalInt = true;
-        } else if (!t.empty() && t.front() == '"' && t.back() == '"') {
-            op.kind = CompiledOperand::Kind::Literal;
-            op.text = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string();
-            op.literalInt = ParseStrictInt(op.text, op.intValue);
-            op.canonicalInt = op.literalInt && op.text == IntToText(op.intValue);
-        } else {
-            op.kind = CompiledOperand::Kind::Name;
-            op.text = t;
-            op.hasBracket = t.find('[') != std::string::npos;
-        }
-        e.f.operands.push_back(std::move(op));
-    };
+// An operand as the fold reads it: an integer ("05", "x1" -> 1), a quoted text, or a
+// name, which finds a variable first and otherwise may be a sprite property ("spx[1]"),
+// "mapname" or "procarg".
+CompiledOperand CompileOperand(const std::string& text) {
+    CompiledOperand op;
+    const std::string t = TrimControls(text);
+    int32_t i;
+    if (TryReadInt(t, i)) {
+        op.kind = CompiledOperand::Kind::Literal;
+        op.literalInt = true;
+        op.intValue = i;
+        op.text = IntToText(i);
+        op.canonicalInt = true;
+        return op;
+    }
+    if (!t.empty() && t.front() == '"' && t.back() == '"') {
+        op.kind = CompiledOperand::Kind::Literal;
+        op.text = t.size() >= 2 ? t.substr(1, t.size() - 2) : std::string();
+        op.literalInt = ParseStrictInt(op.text, op.intValue);
+        op.canonicalInt = op.literalInt && op.text == IntToText(op.intValue);
+        return op;
+    }
+    op.kind = CompiledOperand::Kind::Name;
+    op.text = t;
+    const size_t p1 = t.find('[');
+    if (p1 != std::string::npos) {
+        // "word[index]": the index text is evaluated whatever the word; only the five
+        // property words read a field.
+        op.special = CompiledOperand::Special::Property;
+        const size_t p2 = t.find(']');
+        const std::string indexText = (p2 != std::string::npos && p2 > p1 + 1) ? t.substr(p1 + 1, p2 - p1 - 1) : "";
+        op.index = std::make_shared<CompiledExpr>(CompileExpression(indexText));
+        op.readsField = script::FindReadProperty(std::string_view(t).substr(0, p1), op.property);
+    } else if (t == "mapname") {
+        op.special = CompiledOperand::Special::MapName;
+    } else if (t == "procarg") {
+        op.special = CompiledOperand::Special::ProcArg;
+    }
+    return op;
+}
+
+// "a&\"-\"&b" -> operands a, "-", b and operators &, &: the text is cut at every operator
+// character outside quotes.
+FlatExpr CompileFlat(const std::string& text) {
+    FlatExpr f;
     std::string cur;
     bool quoted = false;
-    for (char c : e.stripped) {
+    for (char c : TrimControls(text)) {
         if (c == '"') quoted = !quoted;
         else if (!quoted && IsOperatorChar(c)) {
-            addOperand(cur);
-            e.f.ops += c;
+            f.operands.push_back(CompileOperand(cur));
+            f.ops += c;
             cur.clear();
             continue;
         }
         cur += c;
     }
-    addOperand(cur);
+    f.operands.push_back(CompileOperand(cur));
+    return f;
+}
+
+// The text without its spaces outside quotes; without ")" it is flat and split now,
+// otherwise it is rewritten at every evaluation.
+CompiledExpr CompileExpression(const std::string& text) {
+    CompiledExpr e;
+    e.stripped = TExecute::StripSpaces(text);
+    if (e.stripped.find(')') != std::string::npos) return e;
+    e.flat = true;
+    e.f = CompileFlat(e.stripped);
     return e;
 }
 
-// ==== EvaluateExpression =================================================================
+// ==== The result of an evaluation ========================================================
+
+std::string_view TExecute::Folded::Text() {
+    switch (kind) {
+    case Kind::First: return ViewText(*first);
+    case Kind::Int: AssignIntText(text, i); return text;
+    case Kind::Text: return text;
+    case Kind::Value: text = ToText(value); return text;
+    }
+    return {};
+}
+
+bool TExecute::Folded::ReadInt(int32_t& out) {
+    switch (kind) {
+    case Kind::First: return ViewInt(*first, out);
+    case Kind::Int: out = i; return true;
+    case Kind::Text: return ParseStrictInt(text, out);
+    case Kind::Value:
+        if (value.KnownTextInt(out)) return true;
+        if (value.kind() == ScriptValue::Kind::Integer) {
+            out = value.RawInt();
+            return true;
+        }
+        return ParseStrictInt(ToText(value), out);
+    }
+    return false;
+}
+
+bool TExecute::Folded::CanonicalInt(int32_t& out) const {
+    switch (kind) {
+    case Kind::First:
+        if (first->entry) return first->entry->CanonicalInt(out);
+        out = first->intValue;
+        return first->canonical;
+    case Kind::Int: out = i; return true;
+    case Kind::Text: return false;
+    case Kind::Value: out = value.RawInt(); return value.kind() == ScriptValue::Kind::Integer;
+    }
+    return false;
+}
+
+ScriptValue TExecute::Folded::ToValue() {
+    switch (kind) {
+    case Kind::First: {
+        int32_t known;
+        std::string t(ViewText(*first));
+        return ViewInt(*first, known) ? ScriptValue::FromTextWithInt(std::move(t), known)
+                                      : ScriptValue::FromText(std::move(t));
+    }
+    case Kind::Int: return ScriptValue::FromInt(i);
+    case Kind::Text: return ScriptValue::FromText(std::move(text));
+    case Kind::Value: return std::move(value);
+    }
+    return {};
+}
+
+// ==== Evaluating =========================================================================
 
 // "3*(1+2)" -> "3*3" -> 9; "StrLen(\"ab\")+1" -> "2+1" -> 3.
 bool TExecute::EvaluateExpression(const std::string& text, ScriptValue& value) {
     try {
         DepthGuard guard(*this);
-        return Rewrite(StripSpaces(text), value);
+        return EvalCompiled(CompileExpression(text), value);
+    } catch (const EvalDepthExceeded&) {
+        if (depth_ > 0) throw;
+        return false;
+    }
+}
+
+// Evaluations nested too deep fail the outermost one.
+bool TExecute::Eval(const CompiledExpr& e, Folded& out) {
+    try {
+        DepthGuard guard(*this);
+        if (e.flat) return Fold(e.f, out);
+        out.kind = Folded::Kind::Value;
+        return Rewrite(e.stripped, out.value);
     } catch (const EvalDepthExceeded&) {
         if (depth_ > 0) throw;
         return false;
@@ -140,16 +236,16 @@ bool TExecute::EvaluateExpression(const std::string& text, ScriptValue& value) {
 }
 
 bool TExecute::EvalCompiled(const CompiledExpr& e, ScriptValue& value) {
-    try {
-        DepthGuard guard(*this);
-        return e.flat ? EvaluateFlat(e.f, value) : Rewrite(e.stripped, value);
-    } catch (const EvalDepthExceeded&) {
-        if (depth_ > 0) throw;
-        return false;
-    }
+    Folded out;
+    const bool ok = Eval(e, out);
+    // A rewriting that failed before its last fold leaves the value as it was.
+    if (out.kind != Folded::Kind::Value || ok || !out.value.IsEmpty()) value = out.ToValue();
+    return ok;
 }
 
-// The parenthesis stage on a stripped text, then the fold of what remains.
+// The parenthesis stage: the first ")" and the nearest "(" before it are evaluated (a
+// call, or a flat group folded) and the text of the value replaces them, until no ")"
+// is left; the flat text that remains is folded.
 bool TExecute::Rewrite(std::string s, ScriptValue& value) {
     int budget = static_cast<int>(std::count(s.begin(), s.end(), ')')) + kSpareRewriteSteps;
     for (size_t p = s.find(')'); p != std::string::npos; p = s.find(')')) {
@@ -176,104 +272,99 @@ bool TExecute::Rewrite(std::string s, ScriptValue& value) {
     return EvaluateOperators(s, value);
 }
 
-// ==== EvaluateOperators ==================================================================
-
-// "a&\"-\"&b" -> operands a, "-", b and operators &, &; folded from the left.
+// A flat text, compiled and folded; a failed fold leaves the value it had reached.
 bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
     try {
         DepthGuard guard(*this);
-        const std::string s = TrimControls(text);
-        std::vector<std::string> operands;
-        std::string ops;
-        ScriptValue slot; // one slot for all operands: an operand naming nothing repeats the last
-        std::string cur;
-        bool quoted = false;
-        for (char c : s) {
-            if (c == '"') quoted = !quoted;
-            else if (!quoted && IsOperatorChar(c)) {
-                ResolveInto(TrimControls(cur), slot);
-                operands.push_back(ToText(slot));
-                ops += c;
-                cur.clear();
-                continue;
-            }
-            cur += c;
-        }
-        ResolveInto(TrimControls(cur), slot);
-        operands.push_back(ToText(slot));
-
-        ScriptValue result = ScriptValue::FromText(operands[0]);
-        for (size_t i = 0; i < ops.size(); ++i) {
-            try {
-                result = ApplyOperator(result, ScriptValue::FromText(operands[i + 1]), ops[i]);
-            } catch (const platform::EngineError&) {
-                value = std::move(result); // what the fold had reached
-                return false;
-            }
-        }
-        value = std::move(result);
-        return true;
+        const FlatExpr f = CompileFlat(text);
+        Folded out;
+        const bool ok = Fold(f, out);
+        value = out.ToValue(); // before `f`, whose literals it may point into, goes
+        return ok;
     } catch (const EvalDepthExceeded&) {
         if (depth_ > 0) throw;
         return false;
     }
 }
 
-// The same fold over a compiled flat expression, without copying operand texts.
-bool TExecute::EvaluateFlat(const FlatExpr& f, ScriptValue& value) {
-    FoldOut out;
-    const bool ok = FoldHere(f, out);
-    EmitValue(viewPool_[static_cast<size_t>(depth_)][0], out, value);
-    return ok;
-}
-
-// Resolves the operands into the views of the current nesting level and folds them;
-// afterwards the first operand's view is viewPool_[depth_][0].
-bool TExecute::FoldHere(const FlatExpr& f, FoldOut& out) {
+// Every operand is resolved first, in order, into the views of this nesting level (one
+// slot for all of them: an operand that names nothing repeats the one before it); then
+// the result starts as the first operand's text and each operator in turn combines it
+// with the next operand. A failure leaves `out` at what the fold had reached.
+bool TExecute::Fold(const FlatExpr& f, Folded& out) {
     std::vector<OperandView>& views = viewPool_[static_cast<size_t>(depth_)];
     const size_t n = f.operands.size();
     if (views.size() < n) views.resize(n);
     OperandView* v = views.data();
-    for (size_t i = 0; i < n; ++i) {
-        const CompiledOperand& op = f.operands[i];
+    for (size_t k = 0; k < n; ++k) {
+        const CompiledOperand& op = f.operands[k];
+        OperandView& view = v[k];
         if (op.kind == CompiledOperand::Kind::Literal) {
-            v[i].data = op.text.data();
-            v[i].size = op.text.size();
-            v[i].lazy = false;
-            v[i].intState = op.literalInt ? 1 : -1;
-            v[i].intValue = op.intValue;
-            v[i].entry = nullptr;
+            view.data = op.text.data();
+            view.size = op.text.size();
+            view.lazy = false;
+            view.canonical = op.canonicalInt;
+            view.intState = op.literalInt ? 1 : -1;
+            view.intValue = op.intValue;
+            view.entry = nullptr;
         } else if (const TVariables::Entry* e = FindCached(op)) {
-            v[i].entry = e;
-            v[i].lazy = true;
-            v[i].intState = 0;
+            view.entry = e;
+            view.lazy = true;
+            view.intState = 0;
         } else {
-            ResolveView(op, v[i], i ? &v[i - 1] : nullptr);
+            ResolveView(op, view, k ? &v[k - 1] : nullptr);
         }
     }
-    return FoldCore(views, f.ops, out);
+
+    out.kind = Folded::Kind::First;
+    out.first = v;
+    const char* ops = f.ops.data();
+    for (size_t k = 1; k < n; ++k) {
+        OperandView& right = v[k];
+        const char op = ops[k - 1];
+        if (op == '&') {
+            if (out.kind == Folded::Kind::First) out.text.assign(ViewText(*v));
+            else if (out.kind == Folded::Kind::Int) AssignIntText(out.text, out.i);
+            const std::string_view tail = ViewText(right);
+            if (!TextFits(out.text.size() + tail.size())) return false;
+            out.text.append(tail);
+            out.kind = Folded::Kind::Text;
+            continue;
+        }
+        int32_t a, b, r;
+        bool ok;
+        if (out.kind == Folded::Kind::Int) {
+            a = out.i;
+            ok = true;
+        } else if (out.kind == Folded::Kind::First) ok = ViewInt(*v, a);
+        else ok = ParseStrictInt(out.text, a);
+        if (!ok || !ViewInt(right, b) || !Arithmetic(op, a, b, r)) return false;
+        out.i = r;
+        out.kind = Folded::Kind::Int;
+    }
+    return true;
 }
 
-// A comparison's side: for a lone number or variable that holds an integer's decimal
-// text, the integer itself (equal texts are then equal integers); otherwise the text.
+// A comparison's side: its text, or for the decimal text of an integer the integer
+// itself (equal texts are then equal integers).
 bool TExecute::EvalSide(const CompiledExpr& e, SideValue& side) {
-    side.isInt = false;
-    if (e.flat && e.f.ops.empty()) {
-        const CompiledOperand& op = e.f.operands[0];
-        if (op.kind == CompiledOperand::Kind::Literal) {
-            side.isInt = op.canonicalInt;
-            side.i = op.intValue;
-            side.text = op.text;
-            return true;
-        }
-        if (const TVariables::Entry* en = FindCached(op)) {
-            // An integer's decimal text is written out only if the comparison needs it.
-            if (en->CanonicalInt(side.i)) side.isInt = true;
-            side.text = side.isInt ? std::string_view() : std::string_view(en->Value());
-            return true;
-        }
+    Folded out;
+    const bool ok = Eval(e, out);
+    side.isInt = out.CanonicalInt(side.i);
+    if (side.isInt) {
+        side.text = std::string_view(); // written out only if the comparison needs it
+    } else if (out.kind == Folded::Kind::First && !out.first->lazy && !out.first->own.empty() &&
+               out.first->data == out.first->own.data()) {
+        // A text of the view's own: the other side's fold reuses the view.
+        side.storage = out.first->own;
+        side.text = side.storage;
+    } else if (out.kind == Folded::Kind::First) {
+        side.text = ViewText(*out.first); // a literal's or a variable's text: no evaluation changes it
+    } else {
+        side.storage.assign(out.Text());
+        side.text = side.storage;
     }
-    return EvalText(e, side.storage, side.text);
+    return ok;
 }
 
 std::string_view TExecute::SideText(SideValue& side) {
@@ -296,136 +387,44 @@ std::string_view TExecute::ViewText(OperandView& v) {
         v.data = t.data();
         v.size = t.size();
         v.lazy = false;
+        v.canonical = false;
     }
     return std::string_view(v.data, v.size);
-}
-
-// The result starts as the first operand's text; each operator in turn combines it with
-// the next operand. A failure leaves `out` at what the fold had reached.
-bool TExecute::FoldCore(std::vector<OperandView>& views, const std::string& ops, FoldOut& out) {
-    OperandView& first = views[0];
-    out.kind = FoldOut::Kind::First;
-    for (size_t i = 0; i < ops.size(); ++i) {
-        OperandView& right = views[i + 1];
-        const char op = ops[i];
-        if (op == '&') {
-            if (out.kind == FoldOut::Kind::First) out.text.assign(ViewText(first));
-            else if (out.kind == FoldOut::Kind::Int) AssignIntText(out.text, out.i);
-            const std::string_view tail = ViewText(right);
-            if (!TextFits(out.text.size() + tail.size())) return false;
-            out.text.append(tail);
-            out.kind = FoldOut::Kind::Text;
-            continue;
-        }
-        int32_t a, b, r;
-        bool ok;
-        if (out.kind == FoldOut::Kind::First) ok = ViewInt(first, a);
-        else if (out.kind == FoldOut::Kind::Int) {
-            a = out.i;
-            ok = true;
-        } else ok = ParseStrictInt(out.text, a);
-        if (!ok || !ViewInt(right, b) || !Arithmetic(op, a, b, r)) return false;
-        out.i = r;
-        out.kind = FoldOut::Kind::Int;
-    }
-    return true;
-}
-
-void TExecute::EmitValue(OperandView& first, FoldOut& out, ScriptValue& value) {
-    switch (out.kind) {
-    case FoldOut::Kind::First: {
-        int32_t known;
-        std::string t(ViewText(first));
-        value = ViewInt(first, known) ? ScriptValue::FromTextWithInt(std::move(t), known)
-                                      : ScriptValue::FromText(std::move(t));
-        break;
-    }
-    case FoldOut::Kind::Int: value = ScriptValue::FromInt(out.i); break;
-    case FoldOut::Kind::Text: value = ScriptValue::FromText(std::move(out.text)); break;
-    }
-}
-
-// The text of an expression's value (a comparison's side). It may point into a variable
-// or a literal, which no evaluation changes; anything else is kept in `storage`.
-bool TExecute::EvalText(const CompiledExpr& e, std::string& storage, std::string_view& text) {
-    if (!e.flat) {
-        ScriptValue v;
-        const bool ok = EvalCompiled(e, v);
-        storage = ToText(v);
-        text = storage;
-        return ok;
-    }
-    DepthGuard guard(*this);
-    FoldOut out;
-    const bool ok = FoldHere(e.f, out);
-    OperandView& first = viewPool_[static_cast<size_t>(depth_)][0];
-    switch (out.kind) {
-    case FoldOut::Kind::First:
-        text = ViewText(first);
-        if (!first.own.empty() && first.data == first.own.data()) {
-            storage = first.own;
-            text = storage;
-        }
-        break;
-    case FoldOut::Kind::Int:
-        AssignIntText(storage, out.i);
-        text = storage;
-        break;
-    case FoldOut::Kind::Text:
-        storage = std::move(out.text);
-        text = storage;
-        break;
-    }
-    return ok;
 }
 
 // A for header's value; an integer read from the text is kept as it is (ToInteger of a
 // text that reads as an integer is that integer), anything else is converted later.
 bool TExecute::EvalHeaderArg(const CompiledExpr& e, HeaderValue& hv) {
-    hv.known = false;
-    if (!e.flat) return EvalCompiled(e, hv.v);
-    if (e.f.ops.empty() && e.f.operands[0].kind == CompiledOperand::Kind::Literal && e.f.operands[0].literalInt) {
-        hv.known = true; // a number written in the header: nothing to look up
-        hv.i = e.f.operands[0].intValue;
-        return true;
-    }
-    FoldOut out;
-    const bool ok = FoldHere(e.f, out);
-    OperandView& first = viewPool_[static_cast<size_t>(depth_)][0];
-    if (ok && out.kind == FoldOut::Kind::Int) {
-        hv.known = true;
-        hv.i = out.i;
-    } else if (ok && out.kind == FoldOut::Kind::First && ViewInt(first, hv.i)) {
-        hv.known = true;
-    } else {
-        EmitValue(first, out, hv.v);
-    }
+    Folded out;
+    const bool ok = Eval(e, out);
+    hv.known = ok && out.ReadInt(hv.i);
+    if (!hv.known) hv.v = out.ToValue();
     return ok;
 }
 
-// The assignment's store of a fold: an integer's text, a text of its own, or a copy of
+// The assignment's store of a result: an integer's text, a text of its own, or a copy of
 // the first operand's text (the empty text deletes).
-void TExecute::StoreFold(const AssignForm& form, FoldOut& out) {
+void TExecute::StoreFolded(const AssignForm& form, Folded& out) {
     TVariables::Entry* where = FindCached(form.target);
     switch (out.kind) {
-    case FoldOut::Kind::Int: Variables.StoreInt(where, form.name, out.i); return;
-    case FoldOut::Kind::Text:
+    case Folded::Kind::Int: Variables.StoreInt(where, form.name, out.i); return;
+    case Folded::Kind::Text:
         if (out.text.empty()) Variables.Store(form.name, std::string());
         else Variables.StoreText(where, form.name, std::move(out.text));
         return;
-    case FoldOut::Kind::First: {
-        OperandView& first = viewPool_[static_cast<size_t>(depth_)][0];
-        int32_t known;
-        const bool isInt = ViewInt(first, known);
+    case Folded::Kind::First: {
+        OperandView& first = *out.first;
         if (first.lazy && first.entry == where && where) {
             // x = x: the value stays, the name takes this store's spelling.
             where->Respell(form.name);
             return;
         }
-        if (isInt && first.lazy && first.entry->HoldsInt(known)) {
+        int32_t known;
+        if (first.lazy && first.entry->CanonicalInt(known)) {
             Variables.StoreInt(where, form.name, known);
             return;
         }
+        const bool isInt = ViewInt(first, known);
         const std::string_view t = ViewText(first);
         if (t.empty()) {
             Variables.Store(form.name, std::string());
@@ -436,11 +435,26 @@ void TExecute::StoreFold(const AssignForm& form, FoldOut& out) {
         where->SetValue(t.data(), t.size(), isInt, known);
         return;
     }
+    case Folded::Kind::Value: {
+        ScriptValue& v = out.value;
+        int32_t known;
+        if (v.kind() == ScriptValue::Kind::Integer) {
+            Variables.StoreInt(where, form.name, v.RawInt());
+        } else if (v.kind() == ScriptValue::Kind::Text && !v.RawText().empty()) {
+            const bool hasInt = v.KnownTextInt(known);
+            TVariables::Entry* e = Variables.StoreText(where, form.name, v.ReleaseText());
+            if (hasInt) e->SetValue(e->Value().data(), e->Value().size(), true, known);
+        } else {
+            Variables.Store(form.name, ToText(v));
+        }
+        return;
+    }
     }
 }
 
 // ==== ApplyOperator ======================================================================
 
+// One operator on two values, by the fold's rules, raising where the fold fails.
 ScriptValue TExecute::ApplyOperator(const ScriptValue& left, const ScriptValue& right, char op) {
     if (op == '&') {
         std::string text = ToText(left);
@@ -458,71 +472,38 @@ ScriptValue TExecute::ApplyOperator(const ScriptValue& left, const ScriptValue& 
     return ScriptValue::FromInt(r);
 }
 
-// ==== ResolveOperand =====================================================================
+// ==== Operands ===========================================================================
 
-// In order: an integer ("05", "x1" -> 1), a quoted text, a variable, a sprite property
-// ("spx[1]"), "mapname" or "procarg"; otherwise the slot is left as it was.
-void TExecute::ResolveOperand(const std::string& text, ScriptValue& slot) { ResolveInto(text, slot); }
-
-bool TExecute::ResolveInto(const std::string& text, ScriptValue& slot) {
-    int32_t i;
-    if (TryReadInt(text, i)) {
-        slot = ScriptValue::FromInt(i);
-        return true;
+// The operand's value as the fold reads it, as a value of its own; an operand that names
+// nothing leaves the slot as it was.
+void TExecute::ResolveOperand(const std::string& text, ScriptValue& slot) {
+    const CompiledOperand op = CompileOperand(text);
+    if (op.kind == CompiledOperand::Kind::Literal) {
+        const bool quoted = StartsWith(TrimControls(text), "\"");
+        slot = op.literalInt && !quoted ? ScriptValue::FromInt(op.intValue) : ScriptValue::FromText(op.text);
+        return;
     }
-    if (!text.empty() && text.front() == '"' && text.back() == '"') {
-        slot = ScriptValue::FromText(text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string());
-        return true;
-    }
-    if (const TVariables::Entry* e = Variables.Find(text)) {
+    if (const TVariables::Entry* e = Variables.Find(op.text)) {
         slot = ScriptValue::FromText(e->Value());
-        return true;
+        return;
     }
-    const size_t p1 = text.find('[');
-    if (p1 != std::string::npos) {
-        // "word[index]": the index text is evaluated whatever the word; only the five
-        // property words read a field, with ReadInt of the index value.
-        const size_t p2 = text.find(']');
-        const std::string indexText =
-            (p2 != std::string::npos && p2 > p1 + 1) ? text.substr(p1 + 1, p2 - p1 - 1) : std::string();
-        ScriptValue index;
-        EvaluateExpression(indexText, index);
-        script::SpriteProperty field;
-        if (!script::FindReadProperty(std::string_view(text).substr(0, p1), field)) return false;
-        const int32_t n = ReadIntOf(index);
-        if (n < 1 || n > kMaxSprites) {
-            slot = ScriptValue::FromInt(kOutsideSpriteValue);
-            return true;
-        }
-        slot = ScriptValue::FromInt(script::SpriteField(Sprites[static_cast<size_t>(n)], field));
-        return true;
-    }
-    if (text == "mapname") {
-        slot = ScriptValue::FromText(MapBlock.MapTitle());
-        return true;
-    }
-    if (text == "procarg") {
+    if (op.special == CompiledOperand::Special::ProcArg) {
         slot = ProcArg;
-        return true;
+        return;
     }
-    return false;
-}
-
-TVariables::Entry* TExecute::FindCached(const CompiledOperand& op) {
-    const uint64_t version = Variables.Version();
-    if (op.version != version) {
-        op.entry = Variables.Find(op.text);
-        op.version = version;
-    }
-    return op.entry;
+    OperandView view;
+    if (ResolveSpecial(op, view))
+        slot = view.intState > 0 ? ScriptValue::FromInt(view.intValue) : ScriptValue::FromText(std::move(view.own));
 }
 
 bool TExecute::ResolveView(const CompiledOperand& op, OperandView& view, const OperandView* previous) {
     view.entry = nullptr;
     view.lazy = false;
+    view.canonical = false;
     if (op.kind == CompiledOperand::Kind::Literal) {
         view.data = op.text.data();
         view.size = op.text.size();
+        view.canonical = op.canonicalInt;
         view.intState = op.literalInt ? 1 : -1;
         view.intValue = op.intValue;
         return true;
@@ -533,22 +514,13 @@ bool TExecute::ResolveView(const CompiledOperand& op, OperandView& view, const O
         view.intState = 0;
         return true;
     }
-    if (op.hasBracket || op.text == "mapname" || op.text == "procarg") {
-        ScriptValue slot;
-        if (ResolveInto(op.text, slot)) {
-            view.own = ToText(slot);
-            view.data = view.own.data();
-            view.size = view.own.size();
-            view.intState = slot.kind() == ScriptValue::Kind::Integer ? 1 : 0;
-            view.intValue = slot.RawInt();
-            return true;
-        }
-    }
+    if (op.special != CompiledOperand::Special::None && ResolveSpecial(op, view)) return true;
     // Names nothing: the slot keeps the operand before it (nothing for the first).
     if (previous) {
         view.data = previous->data;
         view.size = previous->size;
         view.lazy = previous->lazy;
+        view.canonical = previous->canonical;
         view.intState = previous->intState;
         view.intValue = previous->intValue;
         view.entry = previous->entry;
@@ -558,6 +530,40 @@ bool TExecute::ResolveView(const CompiledOperand& op, OperandView& view, const O
         view.intState = -1;
     }
     return false;
+}
+
+// A sprite property (the index read with ReadInt; outside the table it reads 0), the
+// map's title or the event's argument, as a text of the view's own.
+bool TExecute::ResolveSpecial(const CompiledOperand& op, OperandView& view) {
+    ScriptValue slot;
+    switch (op.special) {
+    case CompiledOperand::Special::None: return false;
+    case CompiledOperand::Special::Property: {
+        ScriptValue index;
+        try {
+            DepthGuard guard(*this); // as EvaluateExpression of the index text
+            EvalCompiled(*op.index, index);
+        } catch (const EvalDepthExceeded&) {
+            if (depth_ > 0) throw;
+        }
+        if (!op.readsField) return false;
+        const int32_t n = ReadIntOf(index);
+        const int16_t field = n < 1 || n > kMaxSprites
+                                  ? kOutsideSpriteValue
+                                  : script::SpriteField(Sprites[static_cast<size_t>(n)], op.property);
+        slot = ScriptValue::FromInt(field);
+        break;
+    }
+    case CompiledOperand::Special::MapName: slot = ScriptValue::FromText(MapBlock.MapTitle()); break;
+    case CompiledOperand::Special::ProcArg: slot = ProcArg; break;
+    }
+    view.own = ToText(slot);
+    view.data = view.own.data();
+    view.size = view.own.size();
+    view.intState = slot.kind() == ScriptValue::Kind::Integer ? 1 : 0;
+    view.intValue = slot.RawInt();
+    view.canonical = view.intState > 0;
+    return true;
 }
 
 // `s = s & x & ...`: the new value is the old one with the others appended, so it is

@@ -186,43 +186,21 @@ bool TExecute::RunAssign(CompiledStatement& st) {
     const AssignForm& f = *st.assign;
     if (f.appendsToItself && AppendInPlace(f)) return false;
 
-    ScriptValue v;
-    if (f.expr.flat) {
-        FoldOut out;
-        if (!FoldHere(f.expr.f, out)) return false;
-        if (!f.indexed) {
-            StoreFold(f, out);
-            return false;
-        }
-        EmitValue(viewPool_[static_cast<size_t>(depth_)][0], out, v);
-    } else if (!EvalCompiled(f.expr, v)) {
+    Folded out;
+    if (!(f.expr.flat ? Fold(f.expr.f, out) : Eval(f.expr, out))) return false;
+    if (!f.indexed) {
+        StoreFolded(f, out);
         return false;
     }
-
-    if (f.indexed) {
-        const int32_t n = ReadInt(f.indexText);
-        // "sp_piccode" reads the picture but is not assignable; "sp_picname" writes it.
-        script::SpriteProperty field;
-        if (!script::FindWriteProperty(f.word, field)) return false;
-        const int32_t x = ToInteger(v);
-        // An index outside the table writes nothing.
-        if (n >= 1 && n <= kMaxSprites) {
-            script::SpriteField(Sprites[static_cast<size_t>(n)], field) = static_cast<int16_t>(x);
-            if (ScriptObserver* o = CurrentScriptObserver()) o->SpriteFieldWritten(n, f.word, static_cast<int16_t>(x));
-        }
-        return false;
-    }
-
-    TVariables::Entry* where = FindCached(f.target);
-    int32_t known;
-    if (v.kind() == ScriptValue::Kind::Integer) {
-        Variables.StoreInt(where, f.name, v.RawInt());
-    } else if (v.kind() == ScriptValue::Kind::Text && !v.RawText().empty()) {
-        const bool hasInt = v.KnownTextInt(known);
-        TVariables::Entry* e = Variables.StoreText(where, f.name, v.ReleaseText());
-        if (hasInt) e->SetValue(e->Value().data(), e->Value().size(), true, known);
-    } else {
-        Variables.Store(f.name, ToText(v));
+    const int32_t n = ReadInt(f.indexText);
+    // "sp_piccode" reads the picture but is not assignable; "sp_picname" writes it.
+    script::SpriteProperty field;
+    if (!script::FindWriteProperty(f.word, field)) return false;
+    const int32_t x = ToInteger(out.ToValue());
+    // An index outside the table writes nothing.
+    if (n >= 1 && n <= kMaxSprites) {
+        script::SpriteField(Sprites[static_cast<size_t>(n)], field) = static_cast<int16_t>(x);
+        if (ScriptObserver* o = CurrentScriptObserver()) o->SpriteFieldWritten(n, f.word, static_cast<int16_t>(x));
     }
     return false;
 }

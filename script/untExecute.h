@@ -124,32 +124,51 @@ public:
     static constexpr int kSpareRewriteSteps = 4096;
 
 private:
-    // An operand's text during a flat evaluation: where it is (a literal, a variable's
-    // value or a text of its own) and its integer reading when known.
+    // An operand's value during a fold: where its text is (a literal, a variable's value
+    // or a text of its own) and its integer reading when known.
     struct OperandView {
         const char* data = ""; // the text, unless `lazy`
         size_t size = 0;
-        bool lazy = false;   // the text is entry->Value(), not fetched yet
-        int8_t intState = 0; // 1 valid, -1 not an integer, 0 not read yet
+        bool lazy = false;      // the text is entry->Value(), not fetched yet
+        bool canonical = false; // not lazy, intState 1: the text is exactly the decimal text of intValue
+        int8_t intState = 0;    // 1 valid, -1 not an integer, 0 not read yet
         int32_t intValue = 0;
         const TVariables::Entry* entry = nullptr; // the variable whose value this is
         std::string own;                          // a sprite field, the map title, procarg
     };
-    // The result of a fold before it becomes a value: still the first operand's text
-    // (its view), an integer, or a text of its own.
-    struct FoldOut {
-        enum class Kind : uint8_t { First, Int, Text };
+
+public:
+    // The result of an evaluation, and the one place that says how a result is read.
+    // A fold leaves the first operand as it stands (First: its text is kept exactly, "05"
+    // stays "05"), an integer, or a text of its own; a rewritten expression leaves the
+    // value its last fold gave (Value). A First result points into the operand views of
+    // its nesting level: it is read before the next fold at that level.
+    struct Folded {
+        enum class Kind : uint8_t { First, Int, Text, Value };
         Kind kind = Kind::First;
         int32_t i = 0;
         std::string text;
+        OperandView* first = nullptr;
+        ScriptValue value;
+
+        // The text of the result.
+        std::string_view Text();
+        // The strict integer reading (ReadInt) of that text, without raising.
+        bool ReadInt(int32_t& out);
+        // The text is exactly the decimal text of an integer, known without writing it out.
+        bool CanonicalInt(int32_t& out) const;
+        ScriptValue ToValue();
     };
-    // A for header's value: its integer when known without conversion, else the value.
+
+private:
+    // A for header's value: its integer when the strict reading gives it, else the value
+    // (converted after all three are evaluated).
     struct HeaderValue {
         bool known = false;
         int32_t i = 0;
         ScriptValue v;
     };
-    // One side of a comparison.
+    // One side of a comparison, kept apart from the views the other side's fold reuses.
     struct SideValue {
         bool isInt = false; // the text is exactly the decimal text of i
         int32_t i = 0;
@@ -183,37 +202,47 @@ private:
     bool RunPlanAt(const CondPlan& plan, bool& result, int32_t index);
     void StoreLoopVariable(const ForForm& form, int32_t value);
 
-    // Expressions
+    // Expressions: the one evaluator
+    // Any compiled expression, at one nesting level more.
+    bool Eval(const CompiledExpr& e, Folded& out);
     bool EvalCompiled(const CompiledExpr& e, ScriptValue& value);
-    bool EvaluateFlat(const FlatExpr& f, ScriptValue& value);
+    // The parenthesis stage on a stripped text, then the fold of what remains.
     bool Rewrite(std::string s, ScriptValue& value);
-    bool ResolveInto(const std::string& text, ScriptValue& slot);
+    // The fold of a flat expression at the current nesting level.
+    bool Fold(const FlatExpr& f, Folded& out);
+    // Writes the operand's value into `view`; an operand that names nothing repeats
+    // `previous` (nothing for the first) and reports false.
     bool ResolveView(const CompiledOperand& op, OperandView& view, const OperandView* previous);
+    bool ResolveSpecial(const CompiledOperand& op, OperandView& view);
     // The strict integer reading of an operand's text, read once.
     static bool ViewInt(OperandView& v, int32_t& out) {
-        if (v.intState == 0) {
-            if (v.entry) v.intState = v.entry->ReadInt(v.intValue) ? 1 : -1;
-            else ReadViewInt(v);
-        }
+        if (v.intState == 0) ReadViewInt(v);
         out = v.intValue;
         return v.intState > 0;
     }
     static void ReadViewInt(OperandView& v);
     static std::string_view ViewText(OperandView& v);
-    bool FoldHere(const FlatExpr& f, FoldOut& out);
-    bool FoldCore(std::vector<OperandView>& views, const std::string& ops, FoldOut& out);
-    static void EmitValue(OperandView& first, FoldOut& out, ScriptValue& value);
-    bool EvalText(const CompiledExpr& e, std::string& storage, std::string_view& text);
     bool EvalSide(const CompiledExpr& e, SideValue& side);
     static std::string_view SideText(SideValue& side);
     bool EvalHeaderArg(const CompiledExpr& e, HeaderValue& hv);
-    void StoreFold(const AssignForm& form, FoldOut& out);
-    TVariables::Entry* FindCached(const CompiledOperand& op);
+    void StoreFolded(const AssignForm& form, Folded& out);
+    TVariables::Entry* FindCached(const CompiledOperand& op) {
+        const uint64_t version = Variables.Version();
+        if (op.version != version) {
+            op.entry = Variables.Find(op.text);
+            op.version = version;
+        }
+        return op.entry;
+    }
     bool AppendInPlace(const AssignForm& form);
 
     // Conditions
     bool RunPlan(const CondPlan& plan, bool& result);
-    bool ConditionLoop(std::string s, bool& result, CondState& state);
+    enum class StepsEnd { Done, Failed, Spliced };
+    StepsEnd RunSteps(const CondPlan& plan, bool& result, CondState& state, std::string& spliced);
+    // A group evaluated as a comparison (kind Comparison, `compared` its value) or, when
+    // it holds no operator or a side fails, as an expression (`value`).
+    bool RunGroup(const CondStep& step, GroupKind& kind, bool& compared, ScriptValue& value);
     void ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state);
     bool Compare(script::RelOp relOp, std::string_view left, std::string_view right);
     bool Compare(script::RelOp relOp, SideValue& left, SideValue& right);
@@ -244,6 +273,12 @@ struct TExecute::DepthGuard {
 
 // Compiles an expression text (as EvaluateExpression receives it).
 CompiledExpr CompileExpression(const std::string& text);
+// Compiles a text without ")" as the fold takes it (as EvaluateOperators receives it).
+FlatExpr CompileFlat(const std::string& text);
+// Compiles one operand text, trimmed (as ResolveOperand receives it).
+CompiledOperand CompileOperand(const std::string& text);
+// A comparison or expression group of a condition, `inner` being its text.
+CondStep CompileGroupStep(const std::string& inner);
 // Compiles a condition text (as EvaluateCondition receives it).
 std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth = 0);
 // The group the condition rewriting takes next in `s`.
