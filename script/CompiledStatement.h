@@ -46,15 +46,20 @@ struct CompiledOperand {
     // Property: the text between the first "[" and the first "]" after it, compiled.
     std::shared_ptr<const CompiledExpr> index;
 
-    // Name: the variable entry this name found, valid while the store's version is the same.
+    // Name: the variable entry this name found, valid while the store's version is the same,
+    // and (for a name that is stored to) the entry's spelling after its last store.
     mutable TVariables::Entry* entry = nullptr;
     mutable uint64_t version = 0;
+    mutable uint32_t spelled = kNotSpelled;
+    static constexpr uint32_t kNotSpelled = 0xffffffffu;
 };
 
 // An expression whose text, with its spaces stripped, holds no ")".
 struct FlatExpr {
     std::vector<CompiledOperand> operands;
-    std::string ops; // one operator character between each two operands
+    std::string ops;         // one operator character between each two operands
+    bool hasSpecial = false; // an operand may read a text of the evaluator's own
+    bool arithmetic = false; // operators, all of them arithmetic, and no special operand
 };
 
 // An expression text as the statements hand it to the evaluator.
@@ -89,11 +94,16 @@ struct ForForm {
     bool accepted = false; // the name is "for" and there are exactly four arguments
     std::string variable;
     CompiledExpr start, end, step;
-    // All three are numbers written in the header: their values never change.
+    bool variableHasEquals = false; // such a name never finds its own entry again
+    // All three are numbers written in the header: their values never change, nor do
+    // the pass limit and the direction test worked out from them.
     bool constant = false;
     int32_t constStart = 0, constEnd = 0, constStep = 0;
+    int64_t constLimit = 0;
+    bool constRuns = false;
     mutable TVariables::Entry* entry = nullptr; // where the loop variable was stored
     mutable uint64_t version = 0;
+    mutable uint32_t spelled = CompiledOperand::kNotSpelled; // the entry's spelling after the last store
 };
 
 // One trimmed script line.
@@ -139,8 +149,7 @@ std::string ConditionText(const CompiledStatement& st);
 // version, which no other store and no later run of the same store ever repeats.
 struct CompiledPiece {
     std::vector<std::string> lines;
-    std::vector<CompiledStatement> statements; // one per line, valid where `ready` is set
-    std::vector<uint8_t> ready;
+    std::vector<CompiledStatement> statements; // one per line, classified with the piece
 
     explicit CompiledPiece(std::vector<std::string> pieceLines);
     size_t Size() const { return lines.size(); }

@@ -148,15 +148,17 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
     }
 }
 
+bool TExecute::CompareSides(const CondStep& step, bool& compared) {
+    SideValue l, r;
+    if (!EvalSide(step.left, l) || !EvalSide(step.right, r)) return false;
+    compared = Compare(step.group.relOp, l, r);
+    return true;
+}
+
 bool TExecute::RunGroup(const CondStep& step, GroupKind& kind, bool& compared, ScriptValue& value) {
-    const CondGroup& g = step.group;
-    if (g.relOp != RelOp::None) {
-        SideValue l, r;
-        if (EvalSide(step.left, l) && EvalSide(step.right, r)) {
-            compared = Compare(g.relOp, l, r);
-            kind = GroupKind::Comparison;
-            return true;
-        }
+    if (step.group.relOp != RelOp::None && CompareSides(step, compared)) {
+        kind = GroupKind::Comparison;
+        return true;
     }
     kind = GroupKind::Expression;
     return EvalCompiled(step.whole, value);
@@ -167,17 +169,20 @@ bool TExecute::RunPlan(const CondPlan& plan, bool& result) {
         DepthGuard guard(*this);
         if (plan.tooDeep) throw EvalDepthExceeded{};
         CondState state;
-        std::string spliced;
-        StepsEnd end = RunSteps(plan, result, state, spliced);
-        // A text made by putting a value into the condition: its steps are worked out
-        // afresh, and a value that brings new parentheses into the text cannot make it
-        // rewrite for ever.
-        std::shared_ptr<CondPlan> next;
-        while (end == StepsEnd::Spliced) {
-            if (state.budget < 0)
-                state.budget = static_cast<int>(std::count(spliced.begin(), spliced.end(), ')')) + kSpareRewriteSteps;
-            next = CompileCondition(spliced);
-            end = RunSteps(*next, result, state, spliced);
+        StepsEnd end = RunSteps(plan, result, state);
+        if (end == StepsEnd::Spliced) {
+            // A text made by putting a value into the condition: its steps are worked
+            // out afresh, and a value that brings new parentheses into the text cannot
+            // make it rewrite for ever.
+            std::shared_ptr<CondPlan> next;
+            do {
+                const std::string spliced = std::move(spliced_);
+                if (state.budget < 0)
+                    state.budget =
+                        static_cast<int>(std::count(spliced.begin(), spliced.end(), ')')) + kSpareRewriteSteps;
+                next = CompileCondition(spliced);
+                end = RunSteps(*next, result, state);
+            } while (end == StepsEnd::Spliced);
         }
         return end == StepsEnd::Done;
     } catch (const EvalDepthExceeded&) {
@@ -187,8 +192,9 @@ bool TExecute::RunPlan(const CondPlan& plan, bool& result) {
 }
 
 // Each step in turn: a sub-condition or comparison joins the result; an expression
-// group puts its value's text in its place (`spliced`), from which the condition goes on.
-TExecute::StepsEnd TExecute::RunSteps(const CondPlan& plan, bool& result, CondState& state, std::string& spliced) {
+// group puts its value's text in its place (left in spliced_), from which the condition
+// goes on.
+TExecute::StepsEnd TExecute::RunSteps(const CondPlan& plan, bool& result, CondState& state) {
     for (const CondStep& step : plan.steps) {
         if (state.budget >= 0 && --state.budget < 0) return StepsEnd::Failed;
         const CondGroup& g = step.group;
@@ -200,17 +206,16 @@ TExecute::StepsEnd TExecute::RunSteps(const CondPlan& plan, bool& result, CondSt
             ApplyComparison(state.subBool, step.connectorIfFirst, result, state);
             break;
         case CondGroup::Type::Plain: {
-            GroupKind kind;
             bool compared = false;
-            ScriptValue v;
-            if (!RunGroup(step, kind, compared, v)) return StepsEnd::Failed;
-            if (kind == GroupKind::Comparison) {
+            if (g.relOp != RelOp::None && CompareSides(step, compared)) {
                 ApplyComparison(compared, step.connectorIfFirst, result, state);
                 break;
             }
+            ScriptValue v;
+            if (!EvalCompiled(step.whole, v)) return StepsEnd::Failed;
             const std::string t = ToText(v);
             if (step.before.size() + t.size() > kMaxRewriteLength) return StepsEnd::Failed;
-            spliced = step.before.substr(0, g.q) + t + step.before.substr(g.p + 1);
+            spliced_ = step.before.substr(0, g.q) + t + step.before.substr(g.p + 1);
             return StepsEnd::Spliced;
         }
         }

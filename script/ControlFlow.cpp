@@ -33,7 +33,13 @@ ForForm CompileForHeader(const std::string& line) {
         out = op.intValue;
         return op.kind == CompiledOperand::Kind::Literal && op.literalInt;
     };
+    f.variableHasEquals = f.variable.find('=') != std::string::npos;
     f.constant = constantOf(f.start, f.constStart) && constantOf(f.end, f.constEnd) && constantOf(f.step, f.constStep);
+    if (f.constant && f.constStep != 0) {
+        const int64_t start = f.constStart, end = f.constEnd, step = f.constStep;
+        f.constLimit = std::llabs(end - start) / std::llabs(step);
+        f.constRuns = (start <= end && step > 0) || (start >= end && step < 0);
+    }
     return f;
 }
 
@@ -49,21 +55,36 @@ bool TExecute::ExecuteFor(const std::string& line, int32_t& index) {
     return RunFor(st, index);
 }
 
-void TExecute::StoreLoopVariable(const ForForm& f, int32_t value) {
+inline void TExecute::StoreLoopVariable(const ForForm& f, int32_t value) {
     const uint64_t version = Variables.Version();
     if (f.version != version) {
         f.entry = Variables.Find(f.variable);
         f.version = version;
+        f.spelled = CompiledOperand::kNotSpelled;
     }
-    // Storing the value the variable already holds, under the same spelling, changes nothing.
-    if (f.entry && f.entry->HoldsInt(value)) {
-        f.entry->Respell(f.variable);
+    if (TVariables::Entry* e = f.entry) {
+        e->Respell(f.variable, f.spelled);
+        // Storing the value the variable already holds changes nothing.
+        if (!e->HoldsInt(value)) e->SetInt(value);
         return;
     }
-    TVariables::Entry* e = Variables.StoreInt(f.entry, f.variable, value);
-    // A name holding "=" never finds its own entry again (every store appends).
-    f.entry = f.variable.find('=') == std::string::npos ? e : nullptr;
+    TVariables::Entry* e = Variables.StoreInt(nullptr, f.variable, value);
+    f.entry = f.variableHasEquals ? nullptr : e;
     f.version = Variables.Version();
+    f.spelled = e->Spelling();
+}
+
+// The body from the line after the header up to "next", with the loop variable stored
+// before every line; returns the index of the "next" line.
+inline int32_t TExecute::RunForBody(const ForForm& f, int32_t index, int32_t value) {
+    int32_t k = index + 1;
+    for (;;) {
+        CompiledStatement& body = LineAt(k);
+        if (body.isNext) return k;
+        StoreLoopVariable(f, value);
+        Exec(body, k);
+        ++k;
+    }
 }
 
 bool TExecute::RunFor(CompiledStatement& st, int32_t& index) {
@@ -72,36 +93,31 @@ bool TExecute::RunFor(CompiledStatement& st, int32_t& index) {
     if (!f.accepted) return false;
 
     int32_t nextLine = index;
+    if (f.constant) {
+        // Numbers written in the header: the same limit and direction at every pass.
+        for (int64_t pass = 1;; ++pass) {
+            CHARGE_LOOP_PASS();
+            if (f.constStep == 0) throw platform::EngineError("Division by zero");
+            if (!f.constRuns) return false;
+            nextLine = RunForBody(f, index, static_cast<int32_t>(f.constStart + (pass - 1) * f.constStep));
+            if (pass > f.constLimit) break;
+        }
+        index = nextLine;
+        return true;
+    }
     for (int64_t pass = 1;; ++pass) {
         CHARGE_LOOP_PASS();
-        int64_t start, end, step;
-        if (f.constant) {
-            start = f.constStart;
-            end = f.constEnd;
-            step = f.constStep;
-        } else {
-            // All three are evaluated first, then converted in order.
-            HeaderValue hs, he, ht;
-            if (!EvalHeaderArg(f.start, hs) || !EvalHeaderArg(f.end, he) || !EvalHeaderArg(f.step, ht)) return false;
-            start = hs.known ? hs.i : ToInteger(hs.v);
-            end = he.known ? he.i : ToInteger(he.v);
-            step = ht.known ? ht.i : ToInteger(ht.v);
-        }
+        // All three are evaluated first, then converted in order.
+        HeaderValue hs, he, ht;
+        if (!EvalHeaderArg(f.start, hs) || !EvalHeaderArg(f.end, he) || !EvalHeaderArg(f.step, ht)) return false;
+        const int64_t start = hs.known ? hs.i : ToInteger(hs.v);
+        const int64_t end = he.known ? he.i : ToInteger(he.v);
+        const int64_t step = ht.known ? ht.i : ToInteger(ht.v);
         // The pass limit is computed before the direction test, so a step of 0 raises.
         if (step == 0) throw platform::EngineError("Division by zero");
         const int64_t limit = std::llabs(end - start) / std::llabs(step);
         if (!((start <= end && step > 0) || (start >= end && step < 0))) return false;
-
-        const int32_t value = static_cast<int32_t>(start + (pass - 1) * step);
-        int32_t k = index + 1;
-        for (;;) {
-            CompiledStatement& body = LineAt(k);
-            if (body.isNext) break;
-            StoreLoopVariable(f, value);
-            Exec(body, k);
-            ++k;
-        }
-        nextLine = k;
+        nextLine = RunForBody(f, index, static_cast<int32_t>(start + (pass - 1) * step));
         if (pass > limit) break; // the next pass number minus one would exceed the limit
     }
     index = nextLine;

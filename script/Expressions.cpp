@@ -132,6 +132,7 @@ FlatExpr CompileFlat(const std::string& text) {
         if (c == '"') quoted = !quoted;
         else if (!quoted && IsOperatorChar(c)) {
             f.operands.push_back(CompileOperand(cur));
+            f.hasSpecial |= f.operands.back().special != CompiledOperand::Special::None;
             f.ops += c;
             cur.clear();
             continue;
@@ -139,6 +140,8 @@ FlatExpr CompileFlat(const std::string& text) {
         cur += c;
     }
     f.operands.push_back(CompileOperand(cur));
+    f.hasSpecial |= f.operands.back().special != CompiledOperand::Special::None;
+    f.arithmetic = !f.ops.empty() && !f.hasSpecial && f.ops.find('&') == std::string::npos;
     return f;
 }
 
@@ -157,39 +160,35 @@ CompiledExpr CompileExpression(const std::string& text) {
 
 std::string_view TExecute::Folded::Text() {
     switch (kind) {
-    case Kind::First: return ViewText(*first);
+    case Kind::First: return ViewText(first);
     case Kind::Int: AssignIntText(text, i); return text;
     case Kind::Text: return text;
-    case Kind::Value: text = ToText(value); return text;
+    case Kind::None: return {};
     }
     return {};
 }
 
 bool TExecute::Folded::ReadInt(int32_t& out) {
     switch (kind) {
-    case Kind::First: return ViewInt(*first, out);
+    case Kind::First: return ViewInt(first, out);
     case Kind::Int: out = i; return true;
-    case Kind::Text: return ParseStrictInt(text, out);
-    case Kind::Value:
-        if (value.KnownTextInt(out)) return true;
-        if (value.kind() == ScriptValue::Kind::Integer) {
-            out = value.RawInt();
+    case Kind::Text:
+        if (textInt) {
+            out = i;
             return true;
         }
-        return ParseStrictInt(ToText(value), out);
+        return ParseStrictInt(text, out);
+    case Kind::None: return false;
     }
     return false;
 }
 
 bool TExecute::Folded::CanonicalInt(int32_t& out) const {
     switch (kind) {
-    case Kind::First:
-        if (first->entry) return first->entry->CanonicalInt(out);
-        out = first->intValue;
-        return first->canonical;
+    case Kind::First: return ViewCanonicalInt(first, out);
     case Kind::Int: out = i; return true;
-    case Kind::Text: return false;
-    case Kind::Value: out = value.RawInt(); return value.kind() == ScriptValue::Kind::Integer;
+    case Kind::Text:
+    case Kind::None: return false;
     }
     return false;
 }
@@ -198,15 +197,36 @@ ScriptValue TExecute::Folded::ToValue() {
     switch (kind) {
     case Kind::First: {
         int32_t known;
-        std::string t(ViewText(*first));
-        return ViewInt(*first, known) ? ScriptValue::FromTextWithInt(std::move(t), known)
-                                      : ScriptValue::FromText(std::move(t));
+        std::string t(ViewText(first));
+        return ViewInt(first, known) ? ScriptValue::FromTextWithInt(std::move(t), known)
+                                     : ScriptValue::FromText(std::move(t));
     }
     case Kind::Int: return ScriptValue::FromInt(i);
-    case Kind::Text: return ScriptValue::FromText(std::move(text));
-    case Kind::Value: return std::move(value);
+    case Kind::Text:
+        return textInt ? ScriptValue::FromTextWithInt(std::move(text), i) : ScriptValue::FromText(std::move(text));
+    case Kind::None: return {};
     }
     return {};
+}
+
+void TExecute::Folded::Take(ScriptValue&& v) {
+    switch (v.kind()) {
+    case ScriptValue::Kind::Empty: kind = Kind::None; return;
+    case ScriptValue::Kind::Integer:
+        kind = Kind::Int;
+        i = v.RawInt();
+        return;
+    case ScriptValue::Kind::Text:
+        kind = Kind::Text;
+        textInt = v.KnownTextInt(i);
+        text = v.ReleaseText();
+        return;
+    default:
+        kind = Kind::Text;
+        textInt = false;
+        text = ToText(v);
+        return;
+    }
 }
 
 // ==== Evaluating =========================================================================
@@ -227,8 +247,10 @@ bool TExecute::Eval(const CompiledExpr& e, Folded& out) {
     try {
         DepthGuard guard(*this);
         if (e.flat) return Fold(e.f, out);
-        out.kind = Folded::Kind::Value;
-        return Rewrite(e.stripped, out.value);
+        ScriptValue v; // stays empty when the rewriting fails before its last fold
+        const bool ok = Rewrite(e.stripped, v);
+        out.Take(std::move(v));
+        return ok;
     } catch (const EvalDepthExceeded&) {
         if (depth_ > 0) throw;
         return false;
@@ -239,7 +261,7 @@ bool TExecute::EvalCompiled(const CompiledExpr& e, ScriptValue& value) {
     Folded out;
     const bool ok = Eval(e, out);
     // A rewriting that failed before its last fold leaves the value as it was.
-    if (out.kind != Folded::Kind::Value || ok || !out.value.IsEmpty()) value = out.ToValue();
+    if (out.kind != Folded::Kind::None) value = out.ToValue();
     return ok;
 }
 
@@ -287,79 +309,111 @@ bool TExecute::EvaluateOperators(const std::string& text, ScriptValue& value) {
     }
 }
 
-// Every operand is resolved first, in order, into the views of this nesting level (one
-// slot for all of them: an operand that names nothing repeats the one before it); then
-// the result starts as the first operand's text and each operator in turn combines it
-// with the next operand. A failure leaves `out` at what the fold had reached.
+// The result starts as the first operand's text; each operator in turn combines it with
+// the next operand, resolved as it is reached (one slot for all of them: an operand that
+// names nothing repeats the one before it). A failure leaves `out` at what the fold had
+// reached; the operands after it are still resolved in order, for the errors their
+// reading may raise.
 bool TExecute::Fold(const FlatExpr& f, Folded& out) {
-    std::vector<OperandView>& views = viewPool_[static_cast<size_t>(depth_)];
-    const size_t n = f.operands.size();
-    if (views.size() < n) views.resize(n);
-    OperandView* v = views.data();
-    for (size_t k = 0; k < n; ++k) {
-        const CompiledOperand& op = f.operands[k];
-        OperandView& view = v[k];
-        if (op.kind == CompiledOperand::Kind::Literal) {
-            view.data = op.text.data();
-            view.size = op.text.size();
-            view.lazy = false;
-            view.canonical = op.canonicalInt;
-            view.intState = op.literalInt ? 1 : -1;
-            view.intValue = op.intValue;
-            view.entry = nullptr;
-        } else if (const TVariables::Entry* e = FindCached(op)) {
-            view.entry = e;
-            view.lazy = true;
-            view.intState = 0;
-        } else {
-            ResolveView(op, view, k ? &v[k - 1] : nullptr);
-        }
+    // Arithmetic only: each operand's integer reading is folded in as it is resolved.
+    // Resolving these operands does nothing else, so when a reading or an operator
+    // fails the fold is simply made again the general way, which says what it reached.
+    if (f.arithmetic && FoldIntegers(f, out.i)) {
+        out.kind = Folded::Kind::Int;
+        return true;
     }
-
+    const CompiledOperand* ops = f.operands.data();
+    const size_t n = f.operands.size();
+    if (f.hasSpecial) MakeOwnRoom(n);
     out.kind = Folded::Kind::First;
-    out.first = v;
-    const char* ops = f.ops.data();
+    OperandView& first = out.first;
+    ResolveView(ops[0], first, nullptr, 0);
+    OperandView pair[2];
+    const OperandView* previous = &first;
     for (size_t k = 1; k < n; ++k) {
-        OperandView& right = v[k];
-        const char op = ops[k - 1];
+        OperandView& right = pair[k & 1];
+        ResolveView(ops[k], right, previous, k);
+        previous = &right;
+        const char op = f.ops[k - 1];
+        bool ok;
         if (op == '&') {
-            if (out.kind == Folded::Kind::First) out.text.assign(ViewText(*v));
+            if (out.kind == Folded::Kind::First) out.text.assign(ViewText(first));
             else if (out.kind == Folded::Kind::Int) AssignIntText(out.text, out.i);
             const std::string_view tail = ViewText(right);
-            if (!TextFits(out.text.size() + tail.size())) return false;
-            out.text.append(tail);
-            out.kind = Folded::Kind::Text;
-            continue;
+            ok = TextFits(out.text.size() + tail.size());
+            if (ok) {
+                out.text.append(tail);
+                out.kind = Folded::Kind::Text;
+            }
+        } else {
+            int32_t a, b, r;
+            if (out.kind == Folded::Kind::Int) {
+                a = out.i;
+                ok = true;
+            } else if (out.kind == Folded::Kind::First) ok = ViewInt(first, a);
+            else ok = ParseStrictInt(out.text, a);
+            ok = ok && ViewInt(right, b) && Arithmetic(op, a, b, r);
+            if (ok) {
+                out.i = r;
+                out.kind = Folded::Kind::Int;
+            }
         }
-        int32_t a, b, r;
-        bool ok;
-        if (out.kind == Folded::Kind::Int) {
-            a = out.i;
-            ok = true;
-        } else if (out.kind == Folded::Kind::First) ok = ViewInt(*v, a);
-        else ok = ParseStrictInt(out.text, a);
-        if (!ok || !ViewInt(right, b) || !Arithmetic(op, a, b, r)) return false;
-        out.i = r;
-        out.kind = Folded::Kind::Int;
+        if (!ok) {
+            for (size_t j = k + 1; j < n; ++j) {
+                OperandView& later = pair[j & 1];
+                ResolveView(ops[j], later, previous, j);
+                previous = &later;
+            }
+            return false;
+        }
     }
+    return true;
+}
+
+// The integer an arithmetic fold gives, or false where the general fold must say what
+// happens.
+bool TExecute::FoldIntegers(const FlatExpr& f, int32_t& result) {
+    const CompiledOperand* op = f.operands.data();
+    const char* code = f.ops.data();
+    const size_t n = f.operands.size();
+    int32_t value = 0;
+    bool valid = false; // the integer reading of the slot: the last operand that named something
+    int32_t acc = 0;
+    for (size_t k = 0; k < n; ++k, ++op) {
+        if (op->kind == CompiledOperand::Kind::Literal) {
+            value = op->intValue;
+            valid = op->literalInt;
+        } else if (const TVariables::Entry* e = FindCached(*op)) {
+            valid = e->ReadInt(value);
+        } else if (k == 0) {
+            return false; // the empty text
+        }
+        if (!valid) return false;
+        if (k == 0) acc = value;
+        else if (!Arithmetic(code[k - 1], acc, value, acc)) return false;
+    }
+    result = acc;
     return true;
 }
 
 // A comparison's side: its text, or for the decimal text of an integer the integer
 // itself (equal texts are then equal integers).
 bool TExecute::EvalSide(const CompiledExpr& e, SideValue& side) {
+    if (e.flat && e.f.ops.empty() && e.f.operands[0].special == CompiledOperand::Special::None) {
+        // One literal or name, read where it is (a name that finds nothing reads "").
+        OperandView v;
+        if (!ResolveView(e.f.operands[0], v, nullptr, 0)) v = OperandView::Empty();
+        side.isInt = ViewCanonicalInt(v, side.i);
+        side.text = side.isInt ? std::string_view() : ViewText(v);
+        return true;
+    }
     Folded out;
-    const bool ok = Eval(e, out);
+    const bool ok = e.flat ? Fold(e.f, out) : Eval(e, out);
     side.isInt = out.CanonicalInt(side.i);
     if (side.isInt) {
         side.text = std::string_view(); // written out only if the comparison needs it
-    } else if (out.kind == Folded::Kind::First && !out.first->lazy && !out.first->own.empty() &&
-               out.first->data == out.first->own.data()) {
-        // A text of the view's own: the other side's fold reuses the view.
-        side.storage = out.first->own;
-        side.text = side.storage;
-    } else if (out.kind == Folded::Kind::First) {
-        side.text = ViewText(*out.first); // a literal's or a variable's text: no evaluation changes it
+    } else if (out.kind == Folded::Kind::First && out.first.tag != OperandView::Tag::Own) {
+        side.text = ViewText(out.first); // a literal's or a variable's text: no evaluation changes it
     } else {
         side.storage.assign(out.Text());
         side.text = side.storage;
@@ -373,23 +427,6 @@ std::string_view TExecute::SideText(SideValue& side) {
         side.text = side.storage;
     }
     return side.text;
-}
-
-void TExecute::ReadViewInt(OperandView& v) {
-    if (v.entry) v.intState = v.entry->ReadInt(v.intValue) ? 1 : -1;
-    else v.intState = ParseStrictInt(std::string_view(v.data, v.size), v.intValue) ? 1 : -1;
-}
-
-// The operand's text, fetched from its variable when first needed.
-std::string_view TExecute::ViewText(OperandView& v) {
-    if (v.lazy) {
-        const std::string& t = v.entry->Value();
-        v.data = t.data();
-        v.size = t.size();
-        v.lazy = false;
-        v.canonical = false;
-    }
-    return std::string_view(v.data, v.size);
 }
 
 // A for header's value; an integer read from the text is kept as it is (ToInteger of a
@@ -407,20 +444,24 @@ bool TExecute::EvalHeaderArg(const CompiledExpr& e, HeaderValue& hv) {
 void TExecute::StoreFolded(const AssignForm& form, Folded& out) {
     TVariables::Entry* where = FindCached(form.target);
     switch (out.kind) {
-    case Folded::Kind::Int: Variables.StoreInt(where, form.name, out.i); return;
+    case Folded::Kind::Int: Variables.StoreInt(where, form.name, out.i, form.target.spelled); return;
     case Folded::Kind::Text:
         if (out.text.empty()) Variables.Store(form.name, std::string());
-        else Variables.StoreText(where, form.name, std::move(out.text));
+        else {
+            TVariables::Entry* e = Variables.StoreText(where, form.name, std::move(out.text));
+            if (out.textInt) e->KnowInt(out.i);
+        }
         return;
     case Folded::Kind::First: {
-        OperandView& first = *out.first;
-        if (first.lazy && first.entry == where && where) {
+        OperandView& first = out.first;
+        const bool variable = first.tag == OperandView::Tag::Variable;
+        if (variable && first.entry == where) {
             // x = x: the value stays, the name takes this store's spelling.
             where->Respell(form.name);
             return;
         }
         int32_t known;
-        if (first.lazy && first.entry->CanonicalInt(known)) {
+        if (variable && first.entry->CanonicalInt(known)) {
             Variables.StoreInt(where, form.name, known);
             return;
         }
@@ -435,20 +476,7 @@ void TExecute::StoreFolded(const AssignForm& form, Folded& out) {
         where->SetValue(t.data(), t.size(), isInt, known);
         return;
     }
-    case Folded::Kind::Value: {
-        ScriptValue& v = out.value;
-        int32_t known;
-        if (v.kind() == ScriptValue::Kind::Integer) {
-            Variables.StoreInt(where, form.name, v.RawInt());
-        } else if (v.kind() == ScriptValue::Kind::Text && !v.RawText().empty()) {
-            const bool hasInt = v.KnownTextInt(known);
-            TVariables::Entry* e = Variables.StoreText(where, form.name, v.ReleaseText());
-            if (hasInt) e->SetValue(e->Value().data(), e->Value().size(), true, known);
-        } else {
-            Variables.Store(form.name, ToText(v));
-        }
-        return;
-    }
+    case Folded::Kind::None: return; // a failed evaluation, which stores nothing
     }
 }
 
@@ -491,50 +519,28 @@ void TExecute::ResolveOperand(const std::string& text, ScriptValue& slot) {
         slot = ProcArg;
         return;
     }
-    OperandView view;
-    if (ResolveSpecial(op, view))
-        slot = view.intState > 0 ? ScriptValue::FromInt(view.intValue) : ScriptValue::FromText(std::move(view.own));
+    MakeOwnRoom(1);
+    OperandView view = OperandView::Empty();
+    if (ResolveSpecial(op, view, 0))
+        slot = view.canonical ? ScriptValue::FromInt(view.intValue) : ScriptValue::FromText(OwnText(0));
 }
 
-bool TExecute::ResolveView(const CompiledOperand& op, OperandView& view, const OperandView* previous) {
-    view.entry = nullptr;
-    view.lazy = false;
-    view.canonical = false;
-    if (op.kind == CompiledOperand::Kind::Literal) {
-        view.data = op.text.data();
-        view.size = op.text.size();
-        view.canonical = op.canonicalInt;
-        view.intState = op.literalInt ? 1 : -1;
-        view.intValue = op.intValue;
-        return true;
-    }
-    if (const TVariables::Entry* e = FindCached(op)) {
-        view.entry = e;
-        view.lazy = true;
-        view.intState = 0;
-        return true;
-    }
-    if (op.special != CompiledOperand::Special::None && ResolveSpecial(op, view)) return true;
+// A name that finds no variable: a special name, or nothing.
+bool TExecute::ResolveOther(const CompiledOperand& op, OperandView& view, const OperandView* previous,
+                            size_t position) {
+    if (op.special != CompiledOperand::Special::None && ResolveSpecial(op, view, position)) return true;
     // Names nothing: the slot keeps the operand before it (nothing for the first).
     if (previous) {
-        view.data = previous->data;
-        view.size = previous->size;
-        view.lazy = previous->lazy;
-        view.canonical = previous->canonical;
-        view.intState = previous->intState;
-        view.intValue = previous->intValue;
-        view.entry = previous->entry;
+        view = *previous;
     } else {
-        view.data = "";
-        view.size = 0;
-        view.intState = -1;
+        view = OperandView::Empty();
     }
     return false;
 }
 
 // A sprite property (the index read with ReadInt; outside the table it reads 0), the
-// map's title or the event's argument, as a text of the view's own.
-bool TExecute::ResolveSpecial(const CompiledOperand& op, OperandView& view) {
+// map's title or the event's argument, as a text of the evaluator's own.
+bool TExecute::ResolveSpecial(const CompiledOperand& op, OperandView& view, size_t position) {
     ScriptValue slot;
     switch (op.special) {
     case CompiledOperand::Special::None: return false;
@@ -557,12 +563,18 @@ bool TExecute::ResolveSpecial(const CompiledOperand& op, OperandView& view) {
     case CompiledOperand::Special::MapName: slot = ScriptValue::FromText(MapBlock.MapTitle()); break;
     case CompiledOperand::Special::ProcArg: slot = ProcArg; break;
     }
-    view.own = ToText(slot);
-    view.data = view.own.data();
-    view.size = view.own.size();
-    view.intState = slot.kind() == ScriptValue::Kind::Integer ? 1 : 0;
-    view.intValue = slot.RawInt();
-    view.canonical = view.intState > 0;
+    std::string& own = OwnText(position);
+    own = ToText(slot);
+    view.tag = OperandView::Tag::Own;
+    view.ownData = own.data();
+    view.ownSize = own.size();
+    view.canonical = slot.kind() == ScriptValue::Kind::Integer;
+    if (view.canonical) {
+        view.intValid = true;
+        view.intValue = slot.RawInt();
+    } else {
+        view.intValid = ParseStrictInt(own, view.intValue);
+    }
     return true;
 }
 
@@ -572,14 +584,14 @@ bool TExecute::AppendInPlace(const AssignForm& form) {
     const FlatExpr& f = form.expr.f;
     TVariables::Entry* target = FindCached(f.operands[0]);
     if (!target) return false;
-    std::vector<OperandView>& views = viewPool_[static_cast<size_t>(depth_)];
+    std::vector<OperandView>& views = appendViews_;
     const size_t n = f.operands.size();
     if (views.size() < n) views.resize(n);
+    if (f.hasSpecial) MakeOwnRoom(n);
+    views[0].tag = OperandView::Tag::Variable;
     views[0].entry = target;
-    views[0].lazy = true;
-    views[0].intState = 0;
     for (size_t i = 1; i < n; ++i) {
-        ResolveView(f.operands[i], views[i], &views[i - 1]);
+        ResolveView(f.operands[i], views[i], &views[i - 1], i);
         if (views[i].entry == target) return false; // the variable appended to itself
     }
     std::string& value = target->EditValue();

@@ -61,12 +61,14 @@ std::string ConditionText(const CompiledStatement& st) {
     return st.text.substr(std::min(ConditionStart(st), st.text.size()));
 }
 
-CompiledPiece::CompiledPiece(std::vector<std::string> pieceLines)
-    : lines(std::move(pieceLines)), statements(lines.size()), ready(lines.size(), 0) {}
+CompiledPiece::CompiledPiece(std::vector<std::string> pieceLines) : lines(std::move(pieceLines)) {
+    statements.reserve(lines.size());
+    for (const std::string& line : lines) statements.push_back(ClassifyLine(TrimLine(line)));
+}
 
 TExecute::TExecute(const ScriptContext& context)
     : context_(context), piece_(std::make_shared<CompiledPiece>(std::vector<std::string>())),
-      viewPool_(static_cast<size_t>(kMaxEvalDepth) + 1) {}
+      ownPool_(static_cast<size_t>(kMaxEvalDepth) + 1) {}
 TExecute::~TExecute() = default;
 
 const std::vector<std::string>& TExecute::Lines() const { return piece_->lines; }
@@ -74,15 +76,7 @@ const std::vector<std::string>& TExecute::Lines() const { return piece_->lines; 
 // Reading past the last line (a block without its closing line) is an error that ends
 // the run, with the list's own message.
 CompiledStatement& TExecute::LineAtSlow(int32_t index) {
-    CompiledPiece& p = *piece_;
-    if (index < 0 || static_cast<size_t>(index) >= p.Size())
-        throw platform::EngineError("List index out of bounds (" + std::to_string(index) + ")");
-    const size_t i = static_cast<size_t>(index);
-    if (!p.ready[i]) {
-        p.statements[i] = ClassifyLine(TrimLine(p.lines[i]));
-        p.ready[i] = 1;
-    }
-    return p.statements[i];
+    throw platform::EngineError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 // The condition text of a block line, from its "(" on.
@@ -185,6 +179,12 @@ bool TExecute::RunAssign(CompiledStatement& st) {
     if (!st.assign) st.assign = std::make_unique<AssignForm>(CompileAssignment(st.text));
     const AssignForm& f = *st.assign;
     if (f.appendsToItself && AppendInPlace(f)) return false;
+    int32_t sum;
+    if (f.expr.f.arithmetic && !f.indexed && FoldIntegers(f.expr.f, sum)) {
+        // An integer: stored as its decimal text.
+        Variables.StoreInt(FindCached(f.target), f.name, sum, f.target.spelled);
+        return false;
+    }
 
     Folded out;
     if (!(f.expr.flat ? Fold(f.expr.f, out) : Eval(f.expr, out))) return false;

@@ -37,7 +37,17 @@ public:
                 if (i == n) return;
             }
             Key = name;
+            ++spelling_;
         }
+        // The same for a caller that remembers Spelling() from its last store under
+        // `name` into this entry: while it is unchanged, so is the key.
+        void Respell(const std::string& name, uint32_t& remembered) {
+            if (remembered == spelling_) return;
+            Respell(name);
+            remembered = spelling_;
+        }
+        // Changes whenever the key's spelling does.
+        uint32_t Spelling() const { return spelling_; }
 
         // The value's text.
         const std::string& Value() const {
@@ -58,6 +68,13 @@ public:
         void SetValue(const char* data, size_t size, bool isInt, int32_t value) {
             value_.assign(data, size); // may be this entry's own text
             state_ = isInt ? kTextInt : kTextNotInt;
+            int_ = value;
+        }
+        // The text's strict integer reading is known to be `value`.
+        void KnowInt(int32_t value) {
+            if (state_ == kIntOnly) Materialize();
+            if (state_ == kIntText) return;
+            state_ = kTextInt;
             int_ = value;
         }
         // The decimal text of an integer.
@@ -92,6 +109,7 @@ public:
         mutable std::string value_;
         mutable int8_t state_ = kText;
         mutable int32_t int_ = 0;
+        uint32_t spelling_ = 0;
     };
 
     TVariables();
@@ -121,6 +139,13 @@ public:
     Entry* StoreInt(Entry* where, const std::string& name, int32_t value) {
         if (!where) return AppendInt(name, value);
         where->Respell(name);
+        where->SetInt(value);
+        return where;
+    }
+    // The same, by a caller that remembers the entry's spelling from its last store.
+    Entry* StoreInt(Entry* where, const std::string& name, int32_t value, uint32_t& spelled) {
+        if (!where) return AppendInt(name, value);
+        where->Respell(name, spelled);
         where->SetInt(value);
         return where;
     }

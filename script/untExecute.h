@@ -124,32 +124,38 @@ public:
     static constexpr int kSpareRewriteSteps = 4096;
 
 private:
-    // An operand's value during a fold: where its text is (a literal, a variable's value
-    // or a text of its own) and its integer reading when known.
+    // An operand's value during a fold: a literal or a variable, read through the compiled
+    // operand or the entry, or a text of the evaluator's own (a sprite field, the map
+    // title, procarg) with its integer reading.
+    // Views are filled as operands are resolved, so they start uninitialised.
     struct OperandView {
-        const char* data = ""; // the text, unless `lazy`
-        size_t size = 0;
-        bool lazy = false;      // the text is entry->Value(), not fetched yet
-        bool canonical = false; // not lazy, intState 1: the text is exactly the decimal text of intValue
-        int8_t intState = 0;    // 1 valid, -1 not an integer, 0 not read yet
-        int32_t intValue = 0;
-        const TVariables::Entry* entry = nullptr; // the variable whose value this is
-        std::string own;                          // a sprite field, the map title, procarg
+        enum class Tag : uint8_t { Literal, Variable, Own };
+        Tag tag;
+        bool intValid;  // Own: the text reads as intValue
+        bool canonical; // Own: the text is exactly the decimal text of intValue
+        int32_t intValue;
+        const CompiledOperand* literal; // Literal
+        const TVariables::Entry* entry; // Variable
+        const char* ownData;            // Own: the text
+        size_t ownSize;
+        // The empty text, which an operand naming nothing reads when no operand precedes it.
+        static OperandView Empty() { return {Tag::Own, false, false, 0, nullptr, nullptr, "", 0}; }
     };
 
 public:
     // The result of an evaluation, and the one place that says how a result is read.
     // A fold leaves the first operand as it stands (First: its text is kept exactly, "05"
-    // stays "05"), an integer, or a text of its own; a rewritten expression leaves the
-    // value its last fold gave (Value). A First result points into the operand views of
-    // its nesting level: it is read before the next fold at that level.
+    // stays "05"), an integer, or a text of its own (Text, whose integer reading may be
+    // known already); a rewriting that failed before its last fold leaves None. A First
+    // result whose first operand is a text of the evaluator's own is read before the next
+    // fold at the same nesting level.
     struct Folded {
-        enum class Kind : uint8_t { First, Int, Text, Value };
+        enum class Kind : uint8_t { First, Int, Text, None };
         Kind kind = Kind::First;
+        bool textInt = false; // Text: its strict integer reading is i
         int32_t i = 0;
+        OperandView first;
         std::string text;
-        OperandView* first = nullptr;
-        ScriptValue value;
 
         // The text of the result.
         std::string_view Text();
@@ -158,6 +164,8 @@ public:
         // The text is exactly the decimal text of an integer, known without writing it out.
         bool CanonicalInt(int32_t& out) const;
         ScriptValue ToValue();
+        // Takes a value a rewriting gave (an integer or a text).
+        void Take(ScriptValue&& v);
     };
 
 private:
@@ -180,9 +188,8 @@ private:
 
     // Lines
     CompiledStatement& LineAt(int32_t index) {
-        CompiledPiece& p = *piece_;
-        if (static_cast<size_t>(index) < p.Size() && p.ready[static_cast<size_t>(index)])
-            return p.statements[static_cast<size_t>(index)];
+        std::vector<CompiledStatement>& lines = piece_->statements;
+        if (static_cast<size_t>(index) < lines.size()) return lines[static_cast<size_t>(index)];
         return LineAtSlow(index);
     }
     CompiledStatement& LineAtSlow(int32_t index);
@@ -201,6 +208,7 @@ private:
     }
     bool RunPlanAt(const CondPlan& plan, bool& result, int32_t index);
     void StoreLoopVariable(const ForForm& form, int32_t value);
+    int32_t RunForBody(const ForForm& form, int32_t index, int32_t value);
 
     // Expressions: the one evaluator
     // Any compiled expression, at one nesting level more.
@@ -210,18 +218,56 @@ private:
     bool Rewrite(std::string s, ScriptValue& value);
     // The fold of a flat expression at the current nesting level.
     bool Fold(const FlatExpr& f, Folded& out);
-    // Writes the operand's value into `view`; an operand that names nothing repeats
-    // `previous` (nothing for the first) and reports false.
-    bool ResolveView(const CompiledOperand& op, OperandView& view, const OperandView* previous);
-    bool ResolveSpecial(const CompiledOperand& op, OperandView& view);
-    // The strict integer reading of an operand's text, read once.
-    static bool ViewInt(OperandView& v, int32_t& out) {
-        if (v.intState == 0) ReadViewInt(v);
-        out = v.intValue;
-        return v.intState > 0;
+    bool FoldIntegers(const FlatExpr& f, int32_t& result);
+    // Writes the operand's value into `view` (the operand at `position` of its fold); an
+    // operand that names nothing repeats `previous` (nothing for the first) and reports false.
+    bool ResolveView(const CompiledOperand& op, OperandView& view, const OperandView* previous, size_t position) {
+        if (op.kind == CompiledOperand::Kind::Literal) {
+            view.tag = OperandView::Tag::Literal;
+            view.literal = &op;
+            return true;
+        }
+        if (const TVariables::Entry* e = FindCached(op)) {
+            view.tag = OperandView::Tag::Variable;
+            view.entry = e;
+            return true;
+        }
+        return ResolveOther(op, view, previous, position);
     }
-    static void ReadViewInt(OperandView& v);
-    static std::string_view ViewText(OperandView& v);
+    bool ResolveOther(const CompiledOperand& op, OperandView& view, const OperandView* previous, size_t position);
+    bool ResolveSpecial(const CompiledOperand& op, OperandView& view, size_t position);
+    // Room for the texts of their own of a fold's `count` operands at this nesting level.
+    std::string& OwnText(size_t position) { return ownPool_[static_cast<size_t>(depth_)][position]; }
+    void MakeOwnRoom(size_t count) {
+        std::vector<std::string>& pool = ownPool_[static_cast<size_t>(depth_)];
+        if (pool.size() < count) pool.resize(count);
+    }
+    // The strict integer reading of an operand's text.
+    static bool ViewInt(const OperandView& v, int32_t& out) {
+        switch (v.tag) {
+        case OperandView::Tag::Literal: out = v.literal->intValue; return v.literal->literalInt;
+        case OperandView::Tag::Variable: return v.entry->ReadInt(out);
+        case OperandView::Tag::Own: out = v.intValue; return v.intValid;
+        }
+        return false;
+    }
+    static std::string_view ViewText(const OperandView& v) {
+        switch (v.tag) {
+        case OperandView::Tag::Literal: return v.literal->text;
+        case OperandView::Tag::Variable: return v.entry->Value();
+        case OperandView::Tag::Own: return std::string_view(v.ownData, v.ownSize);
+        }
+        return {};
+    }
+    // The text is exactly the decimal text of an integer: which one.
+    static bool ViewCanonicalInt(const OperandView& v, int32_t& out) {
+        switch (v.tag) {
+        case OperandView::Tag::Literal: out = v.literal->intValue; return v.literal->canonicalInt;
+        case OperandView::Tag::Variable: return v.entry->CanonicalInt(out);
+        case OperandView::Tag::Own: out = v.intValue; return v.canonical;
+        }
+        return false;
+    }
     bool EvalSide(const CompiledExpr& e, SideValue& side);
     static std::string_view SideText(SideValue& side);
     bool EvalHeaderArg(const CompiledExpr& e, HeaderValue& hv);
@@ -231,6 +277,7 @@ private:
         if (op.version != version) {
             op.entry = Variables.Find(op.text);
             op.version = version;
+            op.spelled = CompiledOperand::kNotSpelled;
         }
         return op.entry;
     }
@@ -239,10 +286,12 @@ private:
     // Conditions
     bool RunPlan(const CondPlan& plan, bool& result);
     enum class StepsEnd { Done, Failed, Spliced };
-    StepsEnd RunSteps(const CondPlan& plan, bool& result, CondState& state, std::string& spliced);
+    StepsEnd RunSteps(const CondPlan& plan, bool& result, CondState& state);
     // A group evaluated as a comparison (kind Comparison, `compared` its value) or, when
     // it holds no operator or a side fails, as an expression (`value`).
     bool RunGroup(const CondStep& step, GroupKind& kind, bool& compared, ScriptValue& value);
+    // Both sides of a comparison group evaluated and compared; false when a side fails.
+    bool CompareSides(const CondStep& step, bool& compared);
     void ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state);
     bool Compare(script::RelOp relOp, std::string_view left, std::string_view right);
     bool Compare(script::RelOp relOp, SideValue& left, SideValue& right);
@@ -251,8 +300,12 @@ private:
     std::shared_ptr<CompiledPiece> piece_; // never null
     int depth_ = 0;
     int32_t errorLine_ = -1;
-    // Operand views of the flat evaluations in progress, one list per nesting level.
-    std::vector<std::vector<OperandView>> viewPool_;
+    // The texts of their own of the operands of the folds in progress, one list per
+    // nesting level, made room for before a fold resolves its first operand.
+    std::vector<std::vector<std::string>> ownPool_;
+    std::vector<OperandView> appendViews_;
+    // The text a condition step made by putting a value into it, taken at once by RunPlan.
+    std::string spliced_;
 };
 
 // ---- Shared by the script files ------------------------------------------------------
