@@ -78,6 +78,8 @@ struct AssignForm {
     CompiledExpr expr;
     // `name = name & ...` with only "&" operators: the value can grow in place.
     bool appendsToItself = false;
+    // A plain name and arithmetic only: the value is an integer unless the fold fails.
+    bool storesInteger = false;
     // The variable the name finds (a Name operand of the name, for its cached entry).
     CompiledOperand target;
 };

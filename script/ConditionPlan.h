@@ -43,11 +43,13 @@ struct CondStep {
     Connector connectorIfFirst = Connector::None; // chosen here when this is the first comparison
     CompiledExpr left, right;                     // Plain with an operator: the two sides
     CompiledExpr whole;                           // Plain: the whole group as an expression
+    bool plainSides = false;                      // Plain with an operator: each side one literal or plain name
     std::shared_ptr<CondPlan> sub;                // Sub: the sub-condition's own plan
 };
 
 struct CondPlan {
     std::string stripped;        // the condition text without its spaces outside quotes
     bool tooDeep = false;        // nested past the evaluation limit: running it fails
+    bool oneComparison = false;  // the steps are one comparison, then the end
     std::vector<CondStep> steps; // ends with Done, Fail, or a Plain group without operator
 };

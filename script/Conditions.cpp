@@ -95,6 +95,10 @@ void CompileSides(CondStep& step) {
     if (g.relOp == RelOp::None) return;
     step.left = CompileExpression(TrimLine(g.inner.substr(0, g.relPos)));
     step.right = CompileExpression(TrimLine(g.inner.substr(g.relPos + script::kRelOperatorLength)));
+    auto plain = [](const CompiledExpr& e) {
+        return e.flat && e.f.ops.empty() && e.f.operands[0].special == CompiledOperand::Special::None;
+    };
+    step.plainSides = plain(step.left) && plain(step.right);
 }
 
 } // namespace
@@ -124,7 +128,11 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
         const CondGroup& g = step.group;
         switch (g.type) {
         case CondGroup::Type::Done:
-        case CondGroup::Type::Fail: plan->steps.push_back(std::move(step)); return plan;
+        case CondGroup::Type::Fail:
+            plan->oneComparison = g.type == CondGroup::Type::Done && plan->steps.size() == 1 &&
+                                  plan->steps[0].group.type == CondGroup::Type::Plain;
+            plan->steps.push_back(std::move(step));
+            return plan;
         case CondGroup::Type::Sub:
             step.sub = CompileCondition(g.inner, depth + 1);
             step.connectorIfFirst = ChooseConnector(s, g.e);
@@ -148,7 +156,24 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
     }
 }
 
+// Their texts stay where they are (a name that finds nothing reads ""); the decimal texts
+// of two integers are equal when the integers are.
+bool TExecute::ComparePlain(const CondStep& step) {
+    const RelOp relOp = step.group.relOp;
+    OperandView l, r;
+    if (!ResolveView(step.left.f.operands[0], l, nullptr, 0)) l = OperandView::Empty();
+    if (!ResolveView(step.right.f.operands[0], r, nullptr, 0)) r = OperandView::Empty();
+    int32_t a, b;
+    if ((relOp == RelOp::Equal || relOp == RelOp::Different) && ViewCanonicalInt(l, a) && ViewCanonicalInt(r, b))
+        return (a == b) == (relOp == RelOp::Equal);
+    return Compare(relOp, ViewText(l), ViewText(r));
+}
+
 bool TExecute::CompareSides(const CondStep& step, bool& compared) {
+    if (step.plainSides) {
+        compared = ComparePlain(step);
+        return true;
+    }
     SideValue l, r;
     if (!EvalSide(step.left, l) || !EvalSide(step.right, r)) return false;
     compared = Compare(step.group.relOp, l, r);
@@ -168,6 +193,9 @@ bool TExecute::RunPlan(const CondPlan& plan, bool& result) {
     try {
         DepthGuard guard(*this);
         if (plan.tooDeep) throw EvalDepthExceeded{};
+        // One comparison: its value is the condition's (the first comparison sets it).
+        if (plan.oneComparison && plan.steps[0].group.relOp != RelOp::None && CompareSides(plan.steps[0], result))
+            return true;
         CondState state;
         StepsEnd end = RunSteps(plan, result, state);
         if (end == StepsEnd::Spliced) {

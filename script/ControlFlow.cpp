@@ -56,6 +56,15 @@ bool TExecute::ExecuteFor(const std::string& line, int32_t& index) {
 }
 
 inline void TExecute::StoreLoopVariable(const ForForm& f, int32_t value) {
+    TVariables::Entry* e = f.entry;
+    if (f.version != Variables.Version() || !e) return StoreLoopVariableAfresh(f, value);
+    e->Respell(f.variable, f.spelled);
+    // Storing the value the variable already holds changes nothing.
+    if (!e->HoldsInt(value)) e->SetInt(value);
+}
+
+// The variable's entry looked up again (the list changed since), or made.
+void TExecute::StoreLoopVariableAfresh(const ForForm& f, int32_t value) {
     const uint64_t version = Variables.Version();
     if (f.version != version) {
         f.entry = Variables.Find(f.variable);
@@ -64,7 +73,6 @@ inline void TExecute::StoreLoopVariable(const ForForm& f, int32_t value) {
     }
     if (TVariables::Entry* e = f.entry) {
         e->Respell(f.variable, f.spelled);
-        // Storing the value the variable already holds changes nothing.
         if (!e->HoldsInt(value)) e->SetInt(value);
         return;
     }
@@ -77,13 +85,20 @@ inline void TExecute::StoreLoopVariable(const ForForm& f, int32_t value) {
 // The body from the line after the header up to "next", with the loop variable stored
 // before every line; returns the index of the "next" line.
 inline int32_t TExecute::RunForBody(const ForForm& f, int32_t index, int32_t value) {
-    int32_t k = index + 1;
-    for (;;) {
-        CompiledStatement& body = LineAt(k);
-        if (body.isNext) return k;
-        StoreLoopVariable(f, value);
-        Exec(body, k);
-        ++k;
+    int32_t k = index + 1, at = -1;
+    try {
+        for (;;) {
+            CompiledStatement& body = LineAt(k);
+            if (body.isNext) return k;
+            StoreLoopVariable(f, value);
+            at = k;
+            Dispatch(body, k);
+            at = -1;
+            ++k;
+        }
+    } catch (const std::exception&) {
+        NoteErrorLine(at);
+        throw;
     }
 }
 
@@ -135,6 +150,11 @@ bool TExecute::ExecuteIf(const std::string& text, int32_t& index) {
 // it raises.
 bool TExecute::RunPlanAt(const CondPlan& plan, bool& result, int32_t index) {
     try {
+        // A lone comparison of two literals or plain names nests no evaluation.
+        if (plan.oneComparison && plan.steps[0].plainSides) {
+            result = ComparePlain(plan.steps[0]);
+            return true;
+        }
         return RunPlan(plan, result);
     } catch (const std::exception&) {
         NoteErrorLine(index);
@@ -143,71 +163,81 @@ bool TExecute::RunPlanAt(const CondPlan& plan, bool& result, int32_t index) {
 }
 
 bool TExecute::RunIf(const CondPlan& plan, int32_t& index) {
-    bool condition = false; // a condition that makes no comparison counts as false
-    if (!RunPlanAt(plan, condition, index)) return false;
+    int32_t at = -1; // the body line running, noted when an error leaves it
+    try {
+        bool condition = false; // a condition that makes no comparison counts as false
+        if (!RunPlanAt(plan, condition, index)) return false;
 
-    if (condition) {
-        // The then-part runs up to "endif", "else" or "elseif (" of its own level.
-        int32_t k = index + 1;
-        for (;;) {
-            CompiledStatement& line = LineAt(k);
-            if (line.isEndif) {
-                index = k;
-                return true;
+        if (condition) {
+            // The then-part runs up to "endif", "else" or "elseif (" of its own level.
+            int32_t k = index + 1;
+            for (;;) {
+                CompiledStatement& line = LineAt(k);
+                if (line.isEndif) {
+                    index = k;
+                    return true;
+                }
+                if (line.isElse || line.beginsElseIf) break;
+                at = k;
+                Dispatch(line, k);
+                at = -1;
+                ++k;
             }
-            if (line.isElse || line.beginsElseIf) break;
-            Exec(line, k);
-            ++k;
+            // Skip the other branches: this if's endif is the first at which the endifs
+            // outnumber the "if (" lines met since the branch word by one.
+            CompiledStatement& word = LineAt(k);
+            if (word.endifTarget < 0) {
+                int opens = 0, closes = 0;
+                int32_t j = k + 1;
+                for (;; ++j) {
+                    CompiledStatement& line = LineAt(j);
+                    if (line.beginsIf) ++opens;
+                    else if (line.isEndif && ++closes == opens + 1) break;
+                }
+                word.endifTarget = j;
+            }
+            index = word.endifTarget;
+            return true;
         }
-        // Skip the other branches: this if's endif is the first at which the endifs
-        // outnumber the "if (" lines met since the branch word by one.
-        CompiledStatement& word = LineAt(k);
-        if (word.endifTarget < 0) {
+
+        // False: the scan for an elseif or else of this if's own level, or its endif, moves
+        // the index on; up to the else part it reads block words only, so its end is kept.
+        int32_t target;
+        const bool cacheable = index >= 0 && static_cast<size_t>(index) < LineCount();
+        if (cacheable && LineAt(index).elseTarget >= 0) {
+            target = LineAt(index).elseTarget;
+        } else {
             int opens = 0, closes = 0;
-            int32_t j = k + 1;
-            for (;; ++j) {
-                CompiledStatement& line = LineAt(j);
+            for (target = index + 1;; ++target) {
+                CompiledStatement& line = LineAt(target);
+                if (line.isEndif) {
+                    if (++closes == opens + 1) break;
+                    continue;
+                }
+                if (opens == closes && (line.beginsElseIf || line.isElse)) break;
                 if (line.beginsIf) ++opens;
-                else if (line.isEndif && ++closes == opens + 1) break;
             }
-            word.endifTarget = j;
+            if (cacheable) LineAt(index).elseTarget = target;
         }
-        index = word.endifTarget;
-        return true;
-    }
+        index = target;
+        CompiledStatement& found = LineAt(index);
+        if (found.isEndif) return true;
+        if (found.beginsElseIf) return RunIf(CondOf(found), index);
 
-    // False: the scan for an elseif or else of this if's own level, or its endif, moves
-    // the index on; up to the else part it reads block words only, so its end is kept.
-    int32_t target;
-    const bool cacheable = index >= 0 && static_cast<size_t>(index) < LineCount();
-    if (cacheable && LineAt(index).elseTarget >= 0) {
-        target = LineAt(index).elseTarget;
-    } else {
-        int opens = 0, closes = 0;
-        for (target = index + 1;; ++target) {
-            CompiledStatement& line = LineAt(target);
-            if (line.isEndif) {
-                if (++closes == opens + 1) break;
-                continue;
-            }
-            if (opens == closes && (line.beginsElseIf || line.isElse)) break;
-            if (line.beginsIf) ++opens;
+        // The else part: every line up to this if's endif runs (nested blocks move the index
+        // to their closing line); an "endif" met here closes the if.
+        bool flag = true;
+        for (int32_t k = index + 1;; k = index + 1) {
+            index = k;
+            CompiledStatement& line = LineAt(index);
+            if (line.isEndif) return flag;
+            at = index;
+            flag = Dispatch(line, index);
+            at = -1;
         }
-        if (cacheable) LineAt(index).elseTarget = target;
-    }
-    index = target;
-    CompiledStatement& found = LineAt(index);
-    if (found.isEndif) return true;
-    if (found.beginsElseIf) return RunIf(CondOf(found), index);
-
-    // The else part: every line up to this if's endif runs (nested blocks move the index
-    // to their closing line); an "endif" met here closes the if.
-    bool flag = true;
-    for (int32_t k = index + 1;; k = index + 1) {
-        index = k;
-        CompiledStatement& line = LineAt(index);
-        if (line.isEndif) return flag;
-        flag = Exec(line, index);
+    } catch (const std::exception&) {
+        NoteErrorLine(at);
+        throw;
     }
 }
 
@@ -219,48 +249,56 @@ bool TExecute::ExecuteWhile(const std::string& text, int32_t& index) {
 }
 
 bool TExecute::RunWhile(const CondPlan& plan, int32_t& index) {
-    bool condition = false;
-    if (!RunPlan(plan, condition)) return false;
+    int32_t at = -1;
+    try {
+        bool condition = false;
+        if (!RunPlan(plan, condition)) return false;
 
-    if (condition) {
-        int32_t wend;
-        bool ok;
-        for (;;) {
-            CHARGE_LOOP_PASS();
-            int32_t k = index + 1;
+        if (condition) {
+            int32_t wend;
+            bool ok;
             for (;;) {
-                CompiledStatement& line = LineAt(k);
-                if (line.isWend) break;
-                Exec(line, k);
-                ++k;
+                CHARGE_LOOP_PASS();
+                int32_t k = index + 1;
+                for (;;) {
+                    CompiledStatement& line = LineAt(k);
+                    if (line.isWend) break;
+                    at = k;
+                    Dispatch(line, k);
+                    at = -1;
+                    ++k;
+                }
+                wend = k;
+                condition = false;
+                ok = RunPlan(plan, condition);
+                // A condition that cannot be evaluated on a later pass ends the loop as
+                // false does; no loop spins on a failed evaluation.
+                if (!ok || !condition) break;
             }
-            wend = k;
-            condition = false;
-            ok = RunPlan(plan, condition);
-            // A condition that cannot be evaluated on a later pass ends the loop as
-            // false does; no loop spins on a failed evaluation.
-            if (!ok || !condition) break;
+            index = wend;
+            return ok;
         }
-        index = wend;
-        return ok;
-    }
 
-    // False at the start: skip to this loop's wend, counting nested while loops.
-    const bool cacheable = index >= 0 && static_cast<size_t>(index) < LineCount();
-    if (cacheable && LineAt(index).wendTarget >= 0) {
-        index = LineAt(index).wendTarget;
+        // False at the start: skip to this loop's wend, counting nested while loops.
+        const bool cacheable = index >= 0 && static_cast<size_t>(index) < LineCount();
+        if (cacheable && LineAt(index).wendTarget >= 0) {
+            index = LineAt(index).wendTarget;
+            return true;
+        }
+        int opens = 0, closes = 0;
+        int32_t k = index + 1;
+        for (;; ++k) {
+            CompiledStatement& line = LineAt(k);
+            if (line.beginsWhile) ++opens;
+            else if (line.isWend && ++closes == opens + 1) break;
+        }
+        if (cacheable) LineAt(index).wendTarget = k;
+        index = k;
         return true;
+    } catch (const std::exception&) {
+        NoteErrorLine(at);
+        throw;
     }
-    int opens = 0, closes = 0;
-    int32_t k = index + 1;
-    for (;; ++k) {
-        CompiledStatement& line = LineAt(k);
-        if (line.beginsWhile) ++opens;
-        else if (line.isWend && ++closes == opens + 1) break;
-    }
-    if (cacheable) LineAt(index).wendTarget = k;
-    index = k;
-    return true;
 }
 
 // ==== repeat =============================================================================
@@ -268,22 +306,30 @@ bool TExecute::RunWhile(const CondPlan& plan, int32_t& index) {
 bool TExecute::ExecuteRepeat(int32_t& index) { return RunRepeat(index); }
 
 bool TExecute::RunRepeat(int32_t& index) {
-    for (;;) {
-        CHARGE_LOOP_PASS();
-        // The body runs up to the first "until (" line (nested repeats consume their own).
-        int32_t k = index + 1;
+    int32_t at = -1;
+    try {
         for (;;) {
-            CompiledStatement& line = LineAt(k);
-            if (line.beginsUntil) break;
-            Exec(line, k);
-            ++k;
+            CHARGE_LOOP_PASS();
+            // The body runs up to the first "until (" line (nested repeats consume their own).
+            int32_t k = index + 1;
+            for (;;) {
+                CompiledStatement& line = LineAt(k);
+                if (line.beginsUntil) break;
+                at = k;
+                Dispatch(line, k);
+                at = -1;
+                ++k;
+            }
+            bool condition = false;
+            const bool ok = RunPlanAt(CondOf(LineAt(k)), condition, k);
+            // An until that cannot be evaluated ends the loop on its line.
+            if (!ok || condition) {
+                index = k;
+                return ok;
+            }
         }
-        bool condition = false;
-        const bool ok = RunPlanAt(CondOf(LineAt(k)), condition, k);
-        // An until that cannot be evaluated ends the loop on its line.
-        if (!ok || condition) {
-            index = k;
-            return ok;
-        }
+    } catch (const std::exception&) {
+        NoteErrorLine(at);
+        throw;
     }
 }

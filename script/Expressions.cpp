@@ -28,27 +28,6 @@ using platform::TrimControls;
 // on, as with every other value the table could hold).
 constexpr int16_t kOutsideSpriteValue = 0;
 
-// The integer operators; false where ReadInt's failure or a division fails the fold.
-inline bool Arithmetic(char op, int32_t a, int32_t b, int32_t& out) {
-    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-    switch (op) {
-    case '+': out = static_cast<int32_t>(ua + ub); return true; // wraps to 32 bits
-    case '-': out = static_cast<int32_t>(ua - ub); return true;
-    case '*': out = static_cast<int32_t>(ua * ub); return true; // the low 32 bits of the product
-    case '/':
-    case '\\':
-        if (b == 0 || (a == std::numeric_limits<int32_t>::min() && b == -1)) return false;
-        out = a / b; // truncated toward zero
-        return true;
-    case '%':
-        if (b == 0) return false;
-        out = static_cast<int32_t>(static_cast<int64_t>(a) % b); // the sign of a
-        return true;
-    case '^': out = a ^ b; return true; // exclusive or, not a power
-    default: return false;
-    }
-}
-
 } // namespace
 
 bool StartsWith(const std::string& s, std::string_view prefix) {
@@ -352,7 +331,7 @@ bool TExecute::Fold(const FlatExpr& f, Folded& out) {
                 ok = true;
             } else if (out.kind == Folded::Kind::First) ok = ViewInt(first, a);
             else ok = ParseStrictInt(out.text, a);
-            ok = ok && ViewInt(right, b) && Arithmetic(op, a, b, r);
+            ok = ok && ViewInt(right, b) && script::Arithmetic(op, a, b, r);
             if (ok) {
                 out.i = r;
                 out.kind = Folded::Kind::Int;
@@ -372,7 +351,7 @@ bool TExecute::Fold(const FlatExpr& f, Folded& out) {
 
 // The integer an arithmetic fold gives, or false where the general fold must say what
 // happens.
-bool TExecute::FoldIntegers(const FlatExpr& f, int32_t& result) {
+bool TExecute::FoldIntegerChain(const FlatExpr& f, int32_t& result) {
     const CompiledOperand* op = f.operands.data();
     const char* code = f.ops.data();
     const size_t n = f.operands.size();
@@ -390,7 +369,7 @@ bool TExecute::FoldIntegers(const FlatExpr& f, int32_t& result) {
         }
         if (!valid) return false;
         if (k == 0) acc = value;
-        else if (!Arithmetic(code[k - 1], acc, value, acc)) return false;
+        else if (!script::Arithmetic(code[k - 1], acc, value, acc)) return false;
     }
     result = acc;
     return true;
@@ -493,7 +472,7 @@ ScriptValue TExecute::ApplyOperator(const ScriptValue& left, const ScriptValue& 
     const int32_t a = ReadIntOf(left);
     const int32_t b = ReadIntOf(right);
     int32_t r;
-    if (!Arithmetic(op, a, b, r)) {
+    if (!script::Arithmetic(op, a, b, r)) {
         if (b == 0) throw platform::EngineError("Division by zero");
         throw platform::EngineError("Integer overflow");
     }

@@ -125,4 +125,27 @@ RelOp FindRelOp(std::string_view text, size_t& position);
 inline constexpr std::string_view kAndConnector = "&&";
 inline constexpr std::string_view kOrConnector = "||";
 
+// The integer operators of a fold: + - * wrap to 32 bits, / and \ truncate toward zero,
+// % takes the sign of the left side, ^ is exclusive or (not a power). False where the
+// fold fails: a division by zero, the one quotient that does not fit, or no such operator.
+inline bool Arithmetic(char op, int32_t a, int32_t b, int32_t& out) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    switch (op) {
+    case '+': out = static_cast<int32_t>(ua + ub); return true;
+    case '-': out = static_cast<int32_t>(ua - ub); return true;
+    case '*': out = static_cast<int32_t>(ua * ub); return true; // the low 32 bits of the product
+    case '/':
+    case '\\':
+        if (b == 0 || (a == INT32_MIN && b == -1)) return false;
+        out = a / b;
+        return true;
+    case '%':
+        if (b == 0) return false;
+        out = static_cast<int32_t>(static_cast<int64_t>(a) % b);
+        return true;
+    case '^': out = a ^ b; return true;
+    default: return false;
+    }
+}
+
 } // namespace script

@@ -79,12 +79,6 @@ CompiledStatement& TExecute::LineAtSlow(int32_t index) {
     throw platform::EngineError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// The condition text of a block line, from its "(" on.
-const CondPlan& TExecute::CondOf(CompiledStatement& st) {
-    if (!st.cond) st.cond = CompileCondition(ConditionText(st));
-    return *st.cond;
-}
-
 // ==== Run ================================================================================
 
 // Lines from the first line that is exactly "begin_script" (any case, untrimmed) to the
@@ -99,11 +93,19 @@ bool TExecute::Run(std::shared_ptr<CompiledPiece> piece) {
     const size_t start = script::RunStart(lines);
     if (start >= lines.size()) return false;
     const int32_t count = static_cast<int32_t>(lines.size());
-    for (int32_t i = static_cast<int32_t>(start) + 1; i < count; ++i) {
-        CompiledStatement& st = LineAt(i);
-        if (st.kind == CompiledStatement::Kind::Empty) continue;
-        if (st.isEndScript) return true;
-        Exec(st, i);
+    int32_t at = -1;
+    try {
+        for (int32_t i = static_cast<int32_t>(start) + 1; i < count; ++i) {
+            CompiledStatement& st = LineAt(i);
+            if (st.kind == CompiledStatement::Kind::Empty) continue;
+            if (st.isEndScript) return true;
+            at = i;
+            Dispatch(st, i);
+            at = -1;
+        }
+    } catch (const std::exception&) {
+        NoteErrorLine(at);
+        throw;
     }
     return false;
 }
@@ -120,28 +122,16 @@ bool TExecute::ExecuteStatement(const std::string& line, int32_t& index) {
 }
 
 // An error leaving a statement notes the statement's line on its way out (the handler
-// costs nothing while no error is thrown); the innermost statement notes it first.
+// costs nothing while no error is thrown); the innermost statement notes it first. The
+// runners of lines do the same around their loops, with the line running.
 bool TExecute::Exec(CompiledStatement& st, int32_t& index) {
-    using Kind = CompiledStatement::Kind;
     const int32_t at = index;
     try {
-        platform::BetweenStatements(); // the player can quit out of any script
-        switch (st.kind) {
-        case Kind::Empty: return false;  // as an assignment of nothing to nothing: no effect
-        case Kind::Comment: return true; // "#" as the first character
-        case Kind::Call: return RunCommand(st);
-        case Kind::For: return RunFor(st, index);
-        case Kind::If: return RunIf(CondOf(st), index);
-        case Kind::Opps: return true;
-        case Kind::While: return RunWhile(CondOf(st), index);
-        case Kind::Repeat: return RunRepeat(index);
-        case Kind::Assign: return RunAssign(st);
-        }
+        return Dispatch(st, index);
     } catch (const std::exception&) {
         NoteErrorLine(at);
         throw;
     }
-    return false;
 }
 
 // ==== Assignment =========================================================================
@@ -167,6 +157,7 @@ AssignForm CompileAssignment(const std::string& line) {
                         std::all_of(fl.ops.begin(), fl.ops.end(), [](char c) { return c == '&'; }) &&
                         fl.operands[0].kind == CompiledOperand::Kind::Name &&
                         platform::SameTextIgnoreCase(fl.operands[0].text, f.name);
+    f.storesInteger = !f.indexed && f.expr.flat && fl.arithmetic;
     return f;
 }
 
@@ -178,14 +169,17 @@ AssignForm CompileAssignment(const std::string& line) {
 bool TExecute::RunAssign(CompiledStatement& st) {
     if (!st.assign) st.assign = std::make_unique<AssignForm>(CompileAssignment(st.text));
     const AssignForm& f = *st.assign;
-    if (f.appendsToItself && AppendInPlace(f)) return false;
     int32_t sum;
-    if (f.expr.f.arithmetic && !f.indexed && FoldIntegers(f.expr.f, sum)) {
-        // An integer: stored as its decimal text.
+    if (f.storesInteger && FoldIntegers(f.expr.f, sum)) {
+        // An arithmetic result: stored as its decimal text.
         Variables.StoreInt(FindCached(f.target), f.name, sum, f.target.spelled);
         return false;
     }
+    return RunAssignGeneral(f);
+}
 
+bool TExecute::RunAssignGeneral(const AssignForm& f) {
+    if (f.appendsToItself && AppendInPlace(f)) return false;
     Folded out;
     if (!(f.expr.flat ? Fold(f.expr.f, out) : Eval(f.expr, out))) return false;
     if (!f.indexed) {

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Quit.h"
 #include "platform/TextUtil.h"
 #include "script/CompiledStatement.h"
 #include "script/ConditionPlan.h"
@@ -34,6 +35,19 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptValue.h"
 #include "script/Variables.h"
+
+// Compiles a condition text (as EvaluateCondition receives it).
+std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth = 0);
+
+// The hot paths of the interpreter are kept small: what runs at every statement is made
+// part of its caller, and what runs rarely is kept out of it.
+#if defined(__GNUC__)
+#define SCRIPT_INLINE __attribute__((always_inline))
+#define SCRIPT_COLD __attribute__((noinline))
+#else
+#define SCRIPT_INLINE
+#define SCRIPT_COLD
+#endif
 
 class TExecute {
 public:
@@ -195,19 +209,42 @@ private:
     CompiledStatement& LineAtSlow(int32_t index);
     size_t LineCount() const { return piece_->Size(); }
     bool Exec(CompiledStatement& st, int32_t& index);
+    // One statement by its kind, without noting where an error left it. It sits in
+    // every loop that runs lines, so it is made part of each.
+    SCRIPT_INLINE bool Dispatch(CompiledStatement& st, int32_t& index) {
+        using Kind = CompiledStatement::Kind;
+        platform::BetweenStatements(); // the player can quit out of any script
+        switch (st.kind) {
+        case Kind::Empty: return false;  // as an assignment of nothing to nothing: no effect
+        case Kind::Comment: return true; // "#" as the first character
+        case Kind::Call: return RunCommand(st);
+        case Kind::For: return RunFor(st, index);
+        case Kind::If: return RunIf(CondOf(st), index);
+        case Kind::Opps: return true;
+        case Kind::While: return RunWhile(CondOf(st), index);
+        case Kind::Repeat: return RunRepeat(index);
+        case Kind::Assign: return RunAssign(st);
+        }
+        return false;
+    }
     bool RunAssign(CompiledStatement& st);
+    SCRIPT_COLD bool RunAssignGeneral(const AssignForm& form);
     bool RunCommand(CompiledStatement& st);
     bool RunFor(CompiledStatement& st, int32_t& index);
     bool RunIf(const CondPlan& plan, int32_t& index);
     bool RunWhile(const CondPlan& plan, int32_t& index);
     bool RunRepeat(int32_t& index);
-    const CondPlan& CondOf(CompiledStatement& st);
+    const CondPlan& CondOf(CompiledStatement& st) {
+        if (!st.cond) st.cond = CompileCondition(ConditionText(st));
+        return *st.cond;
+    }
     // Called on the way out of an error: the innermost line noted is the one kept.
     void NoteErrorLine(int32_t index) {
         if (errorLine_ < 0) errorLine_ = index;
     }
     bool RunPlanAt(const CondPlan& plan, bool& result, int32_t index);
     void StoreLoopVariable(const ForForm& form, int32_t value);
+    SCRIPT_COLD void StoreLoopVariableAfresh(const ForForm& form, int32_t value);
     int32_t RunForBody(const ForForm& form, int32_t index, int32_t value);
 
     // Expressions: the one evaluator
@@ -218,7 +255,32 @@ private:
     bool Rewrite(std::string s, ScriptValue& value);
     // The fold of a flat expression at the current nesting level.
     bool Fold(const FlatExpr& f, Folded& out);
-    bool FoldIntegers(const FlatExpr& f, int32_t& result);
+    // "a op b" here, longer chains in FoldIntegerChain.
+    SCRIPT_INLINE bool FoldIntegers(const FlatExpr& f, int32_t& result) {
+        if (f.ops.size() != 1) return FoldIntegerChain(f, result);
+        const CompiledOperand* op = f.operands.data();
+        int32_t a, b;
+        if (!ReadOperandInt(op[0], a)) return false;
+        if (op[1].kind == CompiledOperand::Kind::Literal) {
+            if (!op[1].literalInt) return false;
+            b = op[1].intValue;
+        } else if (const TVariables::Entry* e = FindCached(op[1])) {
+            if (!e->ReadInt(b)) return false;
+        } else {
+            b = a; // names nothing: the slot still holds the first operand
+        }
+        return script::Arithmetic(f.ops[0], a, b, result);
+    }
+    SCRIPT_COLD bool FoldIntegerChain(const FlatExpr& f, int32_t& result);
+    // The integer reading of a literal or a name that finds a variable.
+    bool ReadOperandInt(const CompiledOperand& op, int32_t& out) {
+        if (op.kind == CompiledOperand::Kind::Literal) {
+            out = op.intValue;
+            return op.literalInt;
+        }
+        const TVariables::Entry* e = FindCached(op);
+        return e && e->ReadInt(out);
+    }
     // Writes the operand's value into `view` (the operand at `position` of its fold); an
     // operand that names nothing repeats `previous` (nothing for the first) and reports false.
     bool ResolveView(const CompiledOperand& op, OperandView& view, const OperandView* previous, size_t position) {
@@ -292,6 +354,8 @@ private:
     bool RunGroup(const CondStep& step, GroupKind& kind, bool& compared, ScriptValue& value);
     // Both sides of a comparison group evaluated and compared; false when a side fails.
     bool CompareSides(const CondStep& step, bool& compared);
+    // Two literals or plain names compared.
+    bool ComparePlain(const CondStep& step);
     void ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state);
     bool Compare(script::RelOp relOp, std::string_view left, std::string_view right);
     bool Compare(script::RelOp relOp, SideValue& left, SideValue& right);
@@ -332,8 +396,6 @@ FlatExpr CompileFlat(const std::string& text);
 CompiledOperand CompileOperand(const std::string& text);
 // A comparison or expression group of a condition, `inner` being its text.
 CondStep CompileGroupStep(const std::string& inner);
-// Compiles a condition text (as EvaluateCondition receives it).
-std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth = 0);
 // The group the condition rewriting takes next in `s`.
 CondGroup FindConditionGroup(const std::string& s);
 // Trims characters of code 0..32 at both ends, as the interpreter trims every line.
