@@ -152,6 +152,7 @@ std::string ConditionText(const CompiledStatement& st);
 struct CompiledPiece {
     std::vector<std::string> lines;
     std::vector<CompiledStatement> statements; // one per line, classified with the piece
+    uint32_t count = 0;                        // the number of lines
 
     explicit CompiledPiece(std::vector<std::string> pieceLines);
     size_t Size() const { return lines.size(); }

@@ -160,12 +160,14 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
 // of two integers are equal when the integers are.
 bool TExecute::ComparePlain(const CondStep& step) {
     const RelOp relOp = step.group.relOp;
-    OperandView l, r;
-    if (!ResolveView(step.left.f.operands[0], l, nullptr, 0)) l = OperandView::Empty();
-    if (!ResolveView(step.right.f.operands[0], r, nullptr, 0)) r = OperandView::Empty();
+    const CompiledOperand& lo = step.left.f.operands[0];
+    const CompiledOperand& ro = step.right.f.operands[0];
     int32_t a, b;
-    if ((relOp == RelOp::Equal || relOp == RelOp::Different) && ViewCanonicalInt(l, a) && ViewCanonicalInt(r, b))
+    if ((relOp == RelOp::Equal || relOp == RelOp::Different) && CanonicalIntOf(lo, a) && CanonicalIntOf(ro, b))
         return (a == b) == (relOp == RelOp::Equal);
+    OperandView l, r;
+    if (!ResolveView(lo, l, nullptr, 0)) l = OperandView::Empty();
+    if (!ResolveView(ro, r, nullptr, 0)) r = OperandView::Empty();
     return Compare(relOp, ViewText(l), ViewText(r));
 }
 

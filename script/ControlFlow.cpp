@@ -163,10 +163,14 @@ bool TExecute::RunPlanAt(const CondPlan& plan, bool& result, int32_t index) {
 }
 
 bool TExecute::RunIf(const CondPlan& plan, int32_t& index) {
-    int32_t at = -1; // the body line running, noted when an error leaves it
+    // The line whose error is noted: the if (or elseif) line while its condition runs,
+    // then the body line running.
+    int32_t at = index;
     try {
         bool condition = false; // a condition that makes no comparison counts as false
-        if (!RunPlanAt(plan, condition, index)) return false;
+        if (plan.oneComparison && plan.steps[0].plainSides) condition = ComparePlain(plan.steps[0]);
+        else if (!RunPlan(plan, condition)) return false;
+        at = -1;
 
         if (condition) {
             // The then-part runs up to "endif", "else" or "elseif (" of its own level.

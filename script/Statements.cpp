@@ -64,6 +64,7 @@ std::string ConditionText(const CompiledStatement& st) {
 CompiledPiece::CompiledPiece(std::vector<std::string> pieceLines) : lines(std::move(pieceLines)) {
     statements.reserve(lines.size());
     for (const std::string& line : lines) statements.push_back(ClassifyLine(TrimLine(line)));
+    count = static_cast<uint32_t>(statements.size());
 }
 
 TExecute::TExecute(const ScriptContext& context)

@@ -202,8 +202,8 @@ private:
 
     // Lines
     CompiledStatement& LineAt(int32_t index) {
-        std::vector<CompiledStatement>& lines = piece_->statements;
-        if (static_cast<size_t>(index) < lines.size()) return lines[static_cast<size_t>(index)];
+        CompiledPiece& p = *piece_;
+        if (static_cast<uint32_t>(index) < p.count) return p.statements[static_cast<size_t>(index)];
         return LineAtSlow(index);
     }
     CompiledStatement& LineAtSlow(int32_t index);
@@ -356,6 +356,16 @@ private:
     bool CompareSides(const CondStep& step, bool& compared);
     // Two literals or plain names compared.
     bool ComparePlain(const CondStep& step);
+    // A literal or a name that finds a variable, whose text is exactly the decimal text of
+    // an integer: which one.
+    bool CanonicalIntOf(const CompiledOperand& op, int32_t& out) {
+        if (op.kind == CompiledOperand::Kind::Literal) {
+            out = op.intValue;
+            return op.canonicalInt;
+        }
+        const TVariables::Entry* e = FindCached(op);
+        return e && e->CanonicalInt(out);
+    }
     void ApplyComparison(bool value, Connector connectorIfFirst, bool& result, CondState& state);
     bool Compare(script::RelOp relOp, std::string_view left, std::string_view right);
     bool Compare(script::RelOp relOp, SideValue& left, SideValue& right);
