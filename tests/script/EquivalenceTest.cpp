@@ -1,18 +1,147 @@
-// The interpreter keeps what a line's text alone decides (split operands, literal
-// values, where a variable was found, the steps of a condition) and evaluates the rest
-// at every execution. Whatever it keeps, a statement must do exactly what the plain
-// rewriting of its text does. These tests run many generated expressions and
-// conditions both ways (as assignments, conditions, for headers, command arguments and
-// sprite property stores, with sprite properties and function calls among the
-// operands) and compare the results, the stores and the boxes shown.
+// The interpreter compiles a line's text once (split operands, literal values, where a
+// variable was found, the steps of a condition), keeps it between runs, and takes short
+// ways through common shapes (integer arithmetic, lone comparisons, appending to a
+// variable). Whatever it keeps and whichever way it takes, a statement must do exactly
+// what the plain rewriting of its text does. The reference below is that rewriting,
+// written here from the language's rules on the text itself; these tests run many
+// generated expressions and conditions both ways (as assignments, conditions, for
+// headers, command arguments and sprite property stores, with sprite properties and
+// function calls among the operands) and compare the results, the stores, the errors
+// and the boxes shown.
 
 #include "ScriptFixture.h"
 
 #include <random>
 
 #include "platform/Errors.h"
+#include "script/Language.h"
 
 namespace {
+
+// The rules applied to the text, step by step: a single operand is read as
+// ResolveOperand reads it, a function as CallFunction computes it, an ordering as
+// IsGreater and IsLess decide it (box included); everything else is done here.
+class Reference {
+public:
+    explicit Reference(TExecute& e) : ex_(e) {}
+
+    // Operands cut at every operator character outside quotes, each resolved into one
+    // slot (an operand naming nothing repeats the one before), then folded from the left
+    // with ApplyOperator; a failed operator leaves the value reached.
+    bool Operators(const std::string& text, ScriptValue& value) {
+        std::vector<std::string> operands;
+        std::string ops, cur;
+        ScriptValue slot;
+        bool quoted = false;
+        for (char c : TrimLine(text)) {
+            if (c == '"') quoted = !quoted;
+            else if (!quoted && script::IsOperatorChar(c)) {
+                ex_.ResolveOperand(TrimLine(cur), slot);
+                operands.push_back(ToText(slot));
+                ops += c;
+                cur.clear();
+                continue;
+            }
+            cur += c;
+        }
+        ex_.ResolveOperand(TrimLine(cur), slot);
+        operands.push_back(ToText(slot));
+        ScriptValue result = ScriptValue::FromText(operands[0]);
+        for (size_t i = 0; i < ops.size(); ++i) {
+            try {
+                result = TExecute::ApplyOperator(result, ScriptValue::FromText(operands[i + 1]), ops[i]);
+            } catch (const platform::EngineError&) {
+                value = result;
+                return false;
+            }
+        }
+        value = result;
+        return true;
+    }
+
+    // The first ")" and the nearest "(" before it: a call when a name stands before the
+    // "(", else a group; the value's text takes their place until no ")" is left.
+    bool Expression(const std::string& text, ScriptValue& value) {
+        std::string s = TExecute::StripSpaces(text);
+        for (size_t p = s.find(')'); p != std::string::npos; p = s.find(')')) {
+            const int q1 = TExecute::BackPos(s, '(', static_cast<int>(p) + 1);
+            if (q1 == 0) return false;
+            const size_t q = static_cast<size_t>(q1 - 1);
+            ScriptValue v;
+            size_t span = q;
+            if (q > 0 && !script::IsCallSeparator(s[q - 1])) {
+                span = q - 1;
+                while (span > 0 && !script::IsNameStop(s[span - 1])) --span;
+                if (!ex_.CallFunction(s.substr(span, p - span + 1), v)) return false;
+            } else if (!Operators(s.substr(q + 1, p - q - 1), v)) {
+                return false;
+            }
+            s.replace(span, p + 1 - span, ToText(v));
+        }
+        return Operators(s, value);
+    }
+
+    // Groups taken one at a time: a sub-condition or a comparison joins the result with
+    // the connector chosen after the first one; an expression group's value goes into
+    // the text. A condition that compares nothing leaves `result` as it was.
+    bool Condition(const std::string& text, bool& result) {
+        std::string s = TExecute::StripSpaces(text);
+        bool made = false, subBool = false;
+        int connector = -1; // 0 "&&", 1 "||"
+        auto join = [&](bool v, size_t from) {
+            if (!made) {
+                made = true;
+                result = v;
+                const size_t a = s.find("&&", from), o = s.find("||", from);
+                connector = a == std::string::npos && o == std::string::npos ? -1
+                            : (o == std::string::npos || a < o)              ? 0
+                                                                             : 1;
+            } else if (connector == 0) result = result && v;
+            else if (connector == 1) result = result || v;
+        };
+        for (int steps = 0; steps < 10000; ++steps) {
+            const CondGroup g = FindConditionGroup(s);
+            switch (g.type) {
+            case CondGroup::Type::Done: return true;
+            case CondGroup::Type::Fail: return false;
+            case CondGroup::Type::Sub:
+                Condition(g.inner, subBool);
+                join(subBool, g.e);
+                s = s.substr(0, g.q) + (g.e + 1 < s.size() ? s.substr(g.e + 1) : "");
+                continue;
+            case CondGroup::Type::Plain: break;
+            }
+            size_t pos = 0;
+            const script::RelOp rel = script::FindRelOp(g.inner, pos);
+            ScriptValue l, r;
+            if (rel != script::RelOp::None && Expression(TrimLine(g.inner.substr(0, pos)), l) &&
+                Expression(TrimLine(g.inner.substr(pos + script::kRelOperatorLength)), r)) {
+                join(Compare(rel, ToText(l), ToText(r)), g.p + 1);
+                s = s.substr(0, g.q) + s.substr(g.p + 1);
+                continue;
+            }
+            ScriptValue v;
+            if (!Expression(g.inner, v)) return false;
+            s = s.substr(0, g.q) + ToText(v) + s.substr(g.p + 1);
+        }
+        return false;
+    }
+
+private:
+    bool Compare(script::RelOp rel, const std::string& l, const std::string& r) {
+        switch (rel) {
+        case script::RelOp::Equal: return l == r;
+        case script::RelOp::Different: return l != r;
+        case script::RelOp::Greater: return ex_.IsGreater(l, r);
+        case script::RelOp::Less: return ex_.IsLess(l, r);
+        case script::RelOp::GreaterOrEqual: return l == r || ex_.IsGreater(l, r);
+        case script::RelOp::LessOrEqual: return l == r || ex_.IsLess(l, r);
+        case script::RelOp::None: break;
+        }
+        return false;
+    }
+    TExecute& ex_;
+};
 
 struct Outcome {
     bool raised = false;
@@ -44,7 +173,7 @@ protected:
         e.ProcArg = ScriptValue::FromInt(0);
         Preset(e);
         try {
-            plain.ok = e.EvaluateExpression(expr, value);
+            plain.ok = Reference(e).Expression(expr, value);
             plain.text = ToText(value);
         } catch (const platform::EngineError& err) {
             plain.raised = true;
@@ -143,7 +272,9 @@ TEST_F(ScriptEquivalence, AssignmentsStoreWhatTheRewritingGives) {
             std::vector<std::string> lines = Prelude();
             lines.push_back("for (k, 1, 2, 1)");
             lines.push_back(target + " = \"" + kVariables[target == "s" ? 6 : 5].second + "\"");
-            lines.push_back(target + " =" + expr);
+            // The store spells the name as this line does.
+            const std::string spelled = round % 3 == 0 ? (target == "s" ? "S" : "OuT") : target;
+            lines.push_back(spelled + " =" + expr);
             lines.push_back("next");
             try {
                 RunLines(lines);
@@ -156,8 +287,12 @@ TEST_F(ScriptEquivalence, AssignmentsStoreWhatTheRewritingGives) {
             if (plain.raised || run.raised) continue;
             const std::string before = target == "s" ? "x" : "P";
             const std::string expected = !plain.ok ? before : plain.text;
-            EXPECT_EQ(ex->Variables.IndexOf(target) >= 0, !expected.empty());
+            const int at = ex->Variables.IndexOf(target);
+            EXPECT_EQ(at >= 0, !expected.empty());
             EXPECT_EQ(Var(target), expected);
+            if (at >= 0) {
+                EXPECT_EQ(ex->Variables.Text(at), (plain.ok ? spelled : target) + "=" + expected);
+            }
             ++checked;
             failed += plain.ok ? 0 : 1;
         }
@@ -182,7 +317,7 @@ TEST_F(ScriptEquivalence, ConditionsDecideWhatTheRewritingDecides) {
             e.ProcArg = ScriptValue::FromInt(0);
             Preset(e);
             try {
-                plain.ok = e.EvaluateCondition(cond, result);
+                plain.ok = Reference(e).Condition(cond, result);
             } catch (const platform::EngineError& err) {
                 plain.raised = true;
                 plain.error = err.what();
@@ -299,7 +434,7 @@ TEST_F(ScriptEquivalence, ForHeadersConvertWhatTheRewritingGives) {
             Preset(e);
             ScriptValue v;
             try {
-                plain.ok = e.EvaluateExpression(end, v);
+                plain.ok = Reference(e).Expression(end, v);
                 if (plain.ok) passes = std::max(ToInteger(v), 0);
             } catch (const platform::EngineError& err) {
                 plain.raised = true;
@@ -325,6 +460,39 @@ TEST_F(ScriptEquivalence, ForHeadersConvertWhatTheRewritingGives) {
         if (plain.raised || run.raised) continue;
         // Not accepted: the body ran once as an ordinary line.
         EXPECT_EQ(Var("n"), std::to_string(passes > 0 ? passes : 1));
+    }
+}
+
+// A stored name keeps the spelling of the line that stored it last, also when the
+// interpreter remembers where the name was found and how it was spelled.
+TEST_F(ScriptEquivalence, EveryStoreSpellsTheNameAsItsLineDoes) {
+    const struct {
+        std::vector<std::string> lines;
+        std::string store;
+    } cases[] = {
+        // The loop variable is stored before each body line, in the header's spelling.
+        {{"for (k, 1, 2, 1)", "K = 5", "x = 1", "next"}, "k=2;x=1;"},
+        {{"for (k, 1, 2, 1)", "x = 1", "K = k * 7", "next"}, "K=14;x=1;"},
+        // Arithmetic, texts and copies each respell.
+        {{"n = 1", "for (i, 1, 2, 1)", "N = n + 1", "n = n + 1", "next"}, "n=5;i=2;"},
+        {{"n = 1", "for (i, 1, 2, 1)", "n = n + 1", "N = n + 1", "next"}, "N=5;i=2;"},
+        {{"s = \"a\"", "for (i, 1, 2, 1)", "S = s & \"b\"", "next"}, "S=abb;i=2;"},
+        {{"s = \"a\"", "for (i, 1, 2, 1)", "s = s & \"b\"", "S = s", "next"}, "S=abb;i=2;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines[1] + " / " + c.lines[2]);
+        // Twice through one compiled piece: what it remembers from the first run must
+        // not carry into the second.
+        std::vector<std::string> lines = {"begin_script"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.push_back("end_script");
+        const auto compiled = std::make_shared<CompiledPiece>(lines);
+        for (int run = 0; run < 2; ++run) {
+            ex->Run(compiled);
+            std::string store;
+            for (int i = 0; i < ex->Variables.Count(); ++i) store += ex->Variables.Text(i) + ";";
+            EXPECT_EQ(store, c.store);
+        }
     }
 }
 
