@@ -96,8 +96,9 @@ bool GameFile::Open(const std::string& path, uint64_t maxBytes, bool noFollow) {
         ::close(fd);
         return false;
     }
-    // A regular file: reads from here on may block as files do.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A regular file: reads from here on may block as files do. O_NONBLOCK is the only
+    // status flag the open set, so clearing all of them clears just it.
+    ::fcntl(fd, F_SETFL, 0);
     fd_ = fd;
     size_ = uint64_t(st.st_size);
     return true;

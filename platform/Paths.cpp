@@ -125,6 +125,33 @@ std::string RealPath(const std::string& path) {
     return out;
 }
 
+// The parts of a path written with "/" or "\\", empty ones not counted.
+size_t PartCount(const std::string& path) {
+    size_t count = 0;
+    bool inPart = false;
+    for (char c : path) {
+        const bool separator = c == '/' || c == '\\';
+        if (!separator && !inPart) ++count;
+        inPart = !separator;
+    }
+    return count;
+}
+
+// Whether one of the last `count` parts of `path` is a link. The walk stops at a part
+// that does not exist (false): nothing past it can lead anywhere.
+bool LinkAmongLastParts(const std::string& path, size_t count) {
+    std::vector<size_t> ends; // where each part ends
+    for (size_t i = 0; i < path.size(); ++i)
+        if (path[i] != '/' && (i + 1 == path.size() || path[i + 1] == '/')) ends.push_back(i + 1);
+    const size_t first = ends.size() > count ? ends.size() - count : 0;
+    for (size_t k = first; k < ends.size(); ++k) {
+        struct stat st;
+        if (::lstat(path.substr(0, ends[k]).c_str(), &st) != 0) return false;
+        if (S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
+}
+
 bool IsWithin(const std::string& folder, const std::string& path) {
     if (folder == "/") return true;
     return path == folder ||
@@ -160,6 +187,10 @@ std::string ResolveInside(const std::string& root, const std::string& name, std:
     if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
     const std::string resolved = ResolvePath(base + name);
     // Links: where the name really leads must lie inside where the folder really is.
+    // With no link among the parts the name adds (and no ".." above the folder, refused
+    // above), it leads to where the folder really is followed by the name: inside. Only
+    // a link among them needs both real paths worked out.
+    if (!LinkAmongLastParts(resolved, PartCount(name))) return resolved;
     const std::string real = RealPath(resolved);
     if (!real.empty()) {
         const std::string realRoot = RealPath(ResolvePath(base));

@@ -117,7 +117,8 @@ TEST(GameFiles, NamesStayInsideTheGameFolder) {
         {"maps\\..\\scripts\\main.txt", ""}, // ".." that stays inside
         {"maps\\alias.map", ""},
         {"maps\\shortcut\\inner.map", ""},
-        {"maps\\missing.map", ""}, // missing: the caller finds it missing
+        {"maps\\shortcut\\..\\..\\scripts\\main.txt", ""}, // ".." after a link, back inside
+        {"maps\\missing.map", ""},                         // missing: the caller finds it missing
         {"maps\\", ""},
         {"maps\\..\\..\\etc\\passwd", "leaves its folder through \"..\""},
         {"..\\x", "leaves its folder through \"..\""},
