@@ -67,27 +67,29 @@ std::string ExecutableDir() {
 }
 
 std::string ResolvePath(const std::string& windowsPath) {
-    std::string path = windowsPath;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    const bool absolute = !path.empty() && path[0] == '/';
-    const bool trailing = !path.empty() && path.back() == '/' && path.size() > 1;
-
-    std::vector<std::string> parts;
-    for (size_t pos = 0; pos <= path.size();) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos) end = path.size();
-        if (end > pos) parts.push_back(path.substr(pos, end - pos));
-        pos = end + 1;
+    // The path as written, with "/" for "\\" and no empty parts.
+    std::string asWritten;
+    asWritten.reserve(windowsPath.size());
+    for (char c : windowsPath) {
+        if (c == '\\') c = '/';
+        if (c == '/' && !asWritten.empty() && asWritten.back() == '/') continue;
+        asWritten += c;
     }
-
-    std::string out = absolute ? "/" : "";
+    const bool absolute = !asWritten.empty() && asWritten[0] == '/';
+    const bool trailing = asWritten.size() > 1 && asWritten.back() == '/';
+    if (asWritten.empty() || asWritten == "/") return asWritten.empty() ? "" : "/";
     // A path that exists as written needs no part looked up: every folder on the way
     // exists too. One stat instead of one per part.
-    std::string asWritten = out;
-    for (size_t i = 0; i < parts.size(); ++i) asWritten += (i ? "/" : "") + parts[i];
-    if (trailing && !parts.empty()) asWritten += '/';
-    if (!parts.empty() && Exists(asWritten)) return asWritten;
+    if (Exists(asWritten)) return asWritten;
 
+    std::vector<std::string> parts;
+    for (size_t pos = 0; pos <= asWritten.size();) {
+        size_t end = asWritten.find('/', pos);
+        if (end == std::string::npos) end = asWritten.size();
+        if (end > pos) parts.push_back(asWritten.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    std::string out = absolute ? "/" : "";
     bool resolving = true; // once a part is missing, what follows cannot be looked up
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string part = parts[i];
@@ -140,13 +142,18 @@ size_t PartCount(const std::string& path) {
 // Whether one of the last `count` parts of `path` is a link. The walk stops at a part
 // that does not exist (false): nothing past it can lead anywhere.
 bool LinkAmongLastParts(const std::string& path, size_t count) {
-    std::vector<size_t> ends; // where each part ends
-    for (size_t i = 0; i < path.size(); ++i)
-        if (path[i] != '/' && (i + 1 == path.size() || path[i + 1] == '/')) ends.push_back(i + 1);
-    const size_t first = ends.size() > count ? ends.size() - count : 0;
-    for (size_t k = first; k < ends.size(); ++k) {
+    // Where the first of those parts starts: `count` part starts back from the end.
+    size_t start = path.size();
+    for (size_t seen = 0; seen < count && start > 0;) {
+        --start;
+        if (path[start] != '/' && (start == 0 || path[start - 1] == '/')) ++seen;
+    }
+    std::string prefix;
+    for (size_t i = start; i < path.size(); ++i) {
+        if (path[i] == '/' || (i + 1 < path.size() && path[i + 1] != '/')) continue;
+        prefix.assign(path, 0, i + 1); // the path up to the end of this part
         struct stat st;
-        if (::lstat(path.substr(0, ends[k]).c_str(), &st) != 0) return false;
+        if (::lstat(prefix.c_str(), &st) != 0) return false;
         if (S_ISLNK(st.st_mode)) return true;
     }
     return false;
@@ -172,7 +179,7 @@ std::string ResolveInside(const std::string& root, const std::string& name, std:
     for (size_t pos = 0; pos <= name.size();) {
         size_t end = name.find_first_of("/\\", pos);
         if (end == std::string::npos) end = name.size();
-        const std::string part = name.substr(pos, end - pos);
+        const std::string_view part = std::string_view(name).substr(pos, end - pos);
         if (part == "..") {
             if (--depth < 0) {
                 why = "leaves its folder through \"..\"";

@@ -8,7 +8,7 @@
 // groups up to the first one that may splice: the steps in order, each with the text
 // as it stands before the step, and the compiled sides of every comparison. Running a
 // plan gives exactly what rewriting the text gives; when a step does splice, the run
-// goes on by rewriting the text from there.
+// goes on with a plan made of the new text.
 
 #include <memory>
 #include <string>

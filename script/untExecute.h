@@ -12,6 +12,14 @@
 //   script/Commands.cpp      ExecuteCommand, SplitCall and the twelve commands
 //   script/Functions.cpp     CallFunction, DatePart and the fifteen functions
 //
+// Evaluation is done one way. Every expression or condition text is compiled into the
+// form the statements keep for their lines (CompileExpression, CompileCondition) and run
+// by one evaluator: a text without ")" is folded from its compiled operands (Fold), a text
+// with ")" is rewritten a group at a time (Rewrite), each group compiled and folded in
+// turn, and a condition runs as a plan of steps (RunPlan), which goes on from the text
+// when a value is put into it. The public Evaluate* functions compile the text they are
+// given; Folded is the one place that says how a result is read.
+//
 // The line index protocol: a statement receives the caller's line index (the position
 // of its line in Lines, counted from 0); a block statement leaves it on the last line
 // of its block ("next", "endif", "wend", "until (...)"), a one-line statement and a

@@ -40,6 +40,10 @@ TEST_F(PathsTest, ResolvesCaseSeparatorsAndMissingParts) {
         {root_ + "\\twin\\a.txt", root_ + "/twin/a.txt"},                  // exact name wins
         {root_ + "\\nothere\\maps\\x.map", root_ + "/nothere/maps/x.map"}, // after a miss: as written
         {root_ + "\\maps\\Nothere.MAP", root_ + "/Maps/Nothere.MAP"},
+        {root_ + "//Maps\\\\Cave.MAP", root_ + "/Maps/Cave.MAP"}, // as written once the separators are one
+        {"", ""},
+        {"/", "/"},
+        {"\\\\", "/"},
         // 8-bit Turkish names find their UTF-8 files: 0xFE is ş, 0xFD is ı.
         {root_ + "\\\xFE"
                  "ehir\\KAP\xFD.map",
