@@ -571,7 +571,8 @@ bool TExecute::AppendInPlace(const AssignForm& form) {
     views[0].entry = target;
     for (size_t i = 1; i < n; ++i) {
         ResolveView(f.operands[i], views[i], &views[i - 1], i);
-        if (views[i].entry == target) return false; // the variable appended to itself
+        if (views[i].tag == OperandView::Tag::Variable && views[i].entry == target)
+            return false; // the variable appended to itself
     }
     std::string& value = target->EditValue();
     size_t total = value.size();
