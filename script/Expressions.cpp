@@ -316,11 +316,14 @@ bool TExecute::Fold(const FlatExpr& f, Folded& out) {
         const char op = f.ops[k - 1];
         bool ok;
         if (op == '&') {
-            if (out.kind == Folded::Kind::First) out.text.assign(ViewText(first));
-            else if (out.kind == Folded::Kind::Int) AssignIntText(out.text, out.i);
+            // The join's length is checked before anything is copied: a text at the
+            // limit that keeps being joined costs nothing per refusal.
+            if (out.kind == Folded::Kind::Int) AssignIntText(out.text, out.i);
             const std::string_view tail = ViewText(right);
-            ok = TextFits(out.text.size() + tail.size());
+            const size_t have = out.kind == Folded::Kind::First ? ViewText(first).size() : out.text.size();
+            ok = TextFits(have + tail.size());
             if (ok) {
+                if (out.kind == Folded::Kind::First) out.text.assign(ViewText(first));
                 out.text.append(tail);
                 out.kind = Folded::Kind::Text;
             }
