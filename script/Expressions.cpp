@@ -562,10 +562,12 @@ bool TExecute::ResolveSpecial(const CompiledOperand& op, OperandView& view, size
 
 // `s = s & x & ...`: the new value is the old one with the others appended, so it is
 // appended where it is instead of being copied (the result and its store are the same).
-bool TExecute::AppendInPlace(const AssignForm& form) {
+// Every operator joins, so each join is longer than the one before: the fold fails
+// exactly when the whole would pass the limit, and then the statement stores nothing.
+TExecute::InPlace TExecute::AppendInPlace(const AssignForm& form) {
     const FlatExpr& f = form.expr.f;
     TVariables::Entry* target = FindCached(f.operands[0]);
-    if (!target) return false;
+    if (!target) return InPlace::NotTaken;
     std::vector<OperandView>& views = appendViews_;
     const size_t n = f.operands.size();
     if (views.size() < n) views.resize(n);
@@ -575,14 +577,14 @@ bool TExecute::AppendInPlace(const AssignForm& form) {
     for (size_t i = 1; i < n; ++i) {
         ResolveView(f.operands[i], views[i], &views[i - 1], i);
         if (views[i].tag == OperandView::Tag::Variable && views[i].entry == target)
-            return false; // the variable appended to itself
+            return InPlace::NotTaken; // the variable appended to itself
     }
     std::string& value = target->EditValue();
     size_t total = value.size();
     for (size_t i = 1; i < n; ++i) total += ViewText(views[i]).size();
-    if (!TextFits(total)) return false; // the ordinary fold fails it
+    if (!TextFits(total)) return InPlace::Fails;
     if (total > value.capacity()) value.reserve(std::max(total, value.capacity() * 2));
     for (size_t i = 1; i < n; ++i) value.append(ViewText(views[i]));
     target->Respell(form.name);
-    return true;
+    return InPlace::Done;
 }

@@ -180,7 +180,7 @@ bool TExecute::RunAssign(CompiledStatement& st) {
 }
 
 bool TExecute::RunAssignGeneral(const AssignForm& f) {
-    if (f.appendsToItself && AppendInPlace(f)) return false;
+    if (f.appendsToItself && AppendInPlace(f) != InPlace::NotTaken) return false;
     Folded out;
     if (!(f.expr.flat ? Fold(f.expr.f, out) : Eval(f.expr, out))) return false;
     if (!f.indexed) {

@@ -351,7 +351,8 @@ private:
         }
         return op.entry;
     }
-    bool AppendInPlace(const AssignForm& form);
+    enum class InPlace { Done, Fails, NotTaken };
+    InPlace AppendInPlace(const AssignForm& form);
 
     // Conditions
     bool RunPlan(const CondPlan& plan, bool& result);

@@ -236,9 +236,9 @@ TEST_F(ConfinedReaders, TextsStopAt16MiB) {
     TExecute ex;
     ex.ProcArg = ScriptValue::FromInt(0);
     ex.Run({"begin_script", "s = \"a\"", "for (i, 1, 40, 1)", "s = s & s", "next", "t = s", "t = t & \"b\"",
-            "u = (s & s)", "n = StrLen(s)", "done = 1", "end_script"});
+            "t = t & \"\" & \"b\"", "u = (s & s)", "n = StrLen(s)", "done = 1", "end_script"});
     EXPECT_EQ(ex.Variables.Value("n"), std::to_string(kMaxTextLength));
-    EXPECT_EQ(ex.Variables.Value("t").size(), kMaxTextLength); // the append in place fails too
+    EXPECT_EQ(ex.Variables.Value("t").size(), kMaxTextLength); // the appends in place fail too
     EXPECT_EQ(ex.Variables.Value("u"), "");                    // and the parenthesised join
     EXPECT_EQ(ex.Variables.Value("done"), "1");                // the run went on
 }
