@@ -48,8 +48,9 @@ struct CondStep {
 };
 
 struct CondPlan {
-    std::string stripped;        // the condition text without its spaces outside quotes
-    bool tooDeep = false;        // nested past the evaluation limit: running it fails
-    bool oneComparison = false;  // the steps are one comparison, then the end
-    std::vector<CondStep> steps; // ends with Done, Fail, or a Plain group without operator
+    std::string stripped;         // the condition text without its spaces outside quotes
+    bool tooDeep = false;         // nested past the evaluation limit: running it fails
+    bool oneComparison = false;   // the steps are one comparison, then the end
+    bool plainComparison = false; // and its sides are each one literal or plain name
+    std::vector<CondStep> steps;  // ends with Done, Fail, or a Plain group without operator
 };

@@ -131,6 +131,7 @@ std::shared_ptr<CondPlan> CompileCondition(const std::string& text, int depth) {
         case CondGroup::Type::Fail:
             plan->oneComparison = g.type == CondGroup::Type::Done && plan->steps.size() == 1 &&
                                   plan->steps[0].group.type == CondGroup::Type::Plain;
+            plan->plainComparison = plan->oneComparison && plan->steps[0].plainSides;
             plan->steps.push_back(std::move(step));
             return plan;
         case CondGroup::Type::Sub:

@@ -82,17 +82,18 @@ void TExecute::StoreLoopVariableAfresh(const ForForm& f, int32_t value) {
     f.spelled = e->Spelling();
 }
 
-// The body from the line after the header up to "next", with the loop variable stored
-// before every line; returns the index of the "next" line.
-inline int32_t TExecute::RunForBody(const ForForm& f, int32_t index, int32_t value) {
+// The lines after `index` up to the first for which `stop` holds, `before` called before
+// each; returns the index of that line. An error leaving a line notes the line; one
+// raised between lines (a read past the last line) is left to the block's own line.
+template <class Stop, class Before> inline int32_t TExecute::RunBody(int32_t index, Stop stop, Before before) {
     int32_t k = index + 1, at = -1;
     try {
         for (;;) {
-            CompiledStatement& body = LineAt(k);
-            if (body.isNext) return k;
-            StoreLoopVariable(f, value);
+            CompiledStatement& line = LineAt(k);
+            if (stop(line)) return k;
+            before();
             at = k;
-            Dispatch(body, k);
+            Dispatch(line, k);
             at = -1;
             ++k;
         }
@@ -100,6 +101,13 @@ inline int32_t TExecute::RunForBody(const ForForm& f, int32_t index, int32_t val
         NoteErrorLine(at);
         throw;
     }
+}
+
+// The body from the line after the header up to "next", with the loop variable stored
+// before every line; returns the index of the "next" line.
+inline int32_t TExecute::RunForBody(const ForForm& f, int32_t index, int32_t value) {
+    return RunBody(
+        index, [](const CompiledStatement& line) { return line.isNext; }, [&] { StoreLoopVariable(f, value); });
 }
 
 bool TExecute::RunFor(CompiledStatement& st, int32_t& index) {
@@ -150,12 +158,7 @@ bool TExecute::ExecuteIf(const std::string& text, int32_t& index) {
 // it raises.
 bool TExecute::RunPlanAt(const CondPlan& plan, bool& result, int32_t index) {
     try {
-        // A lone comparison of two literals or plain names nests no evaluation.
-        if (plan.oneComparison && plan.steps[0].plainSides) {
-            result = ComparePlain(plan.steps[0]);
-            return true;
-        }
-        return RunPlan(plan, result);
+        return RunCondition(plan, result);
     } catch (const std::exception&) {
         NoteErrorLine(index);
         throw;
@@ -168,24 +171,17 @@ bool TExecute::RunIf(const CondPlan& plan, int32_t& index) {
     int32_t at = index;
     try {
         bool condition = false; // a condition that makes no comparison counts as false
-        if (plan.oneComparison && plan.steps[0].plainSides) condition = ComparePlain(plan.steps[0]);
-        else if (!RunPlan(plan, condition)) return false;
+        if (!RunCondition(plan, condition)) return false;
         at = -1;
 
         if (condition) {
             // The then-part runs up to "endif", "else" or "elseif (" of its own level.
-            int32_t k = index + 1;
-            for (;;) {
-                CompiledStatement& line = LineAt(k);
-                if (line.isEndif) {
-                    index = k;
-                    return true;
-                }
-                if (line.isElse || line.beginsElseIf) break;
-                at = k;
-                Dispatch(line, k);
-                at = -1;
-                ++k;
+            const int32_t k = RunBody(
+                index, [](const CompiledStatement& line) { return line.isEndif || line.isElse || line.beginsElseIf; },
+                [] {});
+            if (LineAt(k).isEndif) {
+                index = k;
+                return true;
             }
             // Skip the other branches: this if's endif is the first at which the endifs
             // outnumber the "if (" lines met since the branch word by one.
@@ -253,56 +249,42 @@ bool TExecute::ExecuteWhile(const std::string& text, int32_t& index) {
 }
 
 bool TExecute::RunWhile(const CondPlan& plan, int32_t& index) {
-    int32_t at = -1;
-    try {
-        bool condition = false;
-        if (!RunPlan(plan, condition)) return false;
+    bool condition = false;
+    if (!RunCondition(plan, condition)) return false;
 
-        if (condition) {
-            int32_t wend;
-            bool ok;
-            for (;;) {
-                CHARGE_LOOP_PASS();
-                int32_t k = index + 1;
-                for (;;) {
-                    CompiledStatement& line = LineAt(k);
-                    if (line.isWend) break;
-                    at = k;
-                    Dispatch(line, k);
-                    at = -1;
-                    ++k;
-                }
-                wend = k;
-                condition = false;
-                ok = RunPlan(plan, condition);
-                // A condition that cannot be evaluated on a later pass ends the loop as
-                // false does; no loop spins on a failed evaluation.
-                if (!ok || !condition) break;
-            }
-            index = wend;
-            return ok;
+    if (condition) {
+        int32_t wend;
+        bool ok;
+        for (;;) {
+            CHARGE_LOOP_PASS();
+            wend = RunBody(
+                index, [](const CompiledStatement& line) { return line.isWend; }, [] {});
+            condition = false;
+            ok = RunCondition(plan, condition);
+            // A condition that cannot be evaluated on a later pass ends the loop as
+            // false does; no loop spins on a failed evaluation.
+            if (!ok || !condition) break;
         }
-
-        // False at the start: skip to this loop's wend, counting nested while loops.
-        const bool cacheable = index >= 0 && static_cast<size_t>(index) < LineCount();
-        if (cacheable && LineAt(index).wendTarget >= 0) {
-            index = LineAt(index).wendTarget;
-            return true;
-        }
-        int opens = 0, closes = 0;
-        int32_t k = index + 1;
-        for (;; ++k) {
-            CompiledStatement& line = LineAt(k);
-            if (line.beginsWhile) ++opens;
-            else if (line.isWend && ++closes == opens + 1) break;
-        }
-        if (cacheable) LineAt(index).wendTarget = k;
-        index = k;
-        return true;
-    } catch (const std::exception&) {
-        NoteErrorLine(at);
-        throw;
+        index = wend;
+        return ok;
     }
+
+    // False at the start: skip to this loop's wend, counting nested while loops.
+    const bool cacheable = index >= 0 && static_cast<size_t>(index) < LineCount();
+    if (cacheable && LineAt(index).wendTarget >= 0) {
+        index = LineAt(index).wendTarget;
+        return true;
+    }
+    int opens = 0, closes = 0;
+    int32_t k = index + 1;
+    for (;; ++k) {
+        CompiledStatement& line = LineAt(k);
+        if (line.beginsWhile) ++opens;
+        else if (line.isWend && ++closes == opens + 1) break;
+    }
+    if (cacheable) LineAt(index).wendTarget = k;
+    index = k;
+    return true;
 }
 
 // ==== repeat =============================================================================
@@ -310,30 +292,17 @@ bool TExecute::RunWhile(const CondPlan& plan, int32_t& index) {
 bool TExecute::ExecuteRepeat(int32_t& index) { return RunRepeat(index); }
 
 bool TExecute::RunRepeat(int32_t& index) {
-    int32_t at = -1;
-    try {
-        for (;;) {
-            CHARGE_LOOP_PASS();
-            // The body runs up to the first "until (" line (nested repeats consume their own).
-            int32_t k = index + 1;
-            for (;;) {
-                CompiledStatement& line = LineAt(k);
-                if (line.beginsUntil) break;
-                at = k;
-                Dispatch(line, k);
-                at = -1;
-                ++k;
-            }
-            bool condition = false;
-            const bool ok = RunPlanAt(CondOf(LineAt(k)), condition, k);
-            // An until that cannot be evaluated ends the loop on its line.
-            if (!ok || condition) {
-                index = k;
-                return ok;
-            }
+    for (;;) {
+        CHARGE_LOOP_PASS();
+        // The body runs up to the first "until (" line (nested repeats consume their own).
+        const int32_t k = RunBody(
+            index, [](const CompiledStatement& line) { return line.beginsUntil; }, [] {});
+        bool condition = false;
+        const bool ok = RunPlanAt(CondOf(LineAt(k)), condition, k);
+        // An until that cannot be evaluated ends the loop on its line.
+        if (!ok || condition) {
+            index = k;
+            return ok;
         }
-    } catch (const std::exception&) {
-        NoteErrorLine(at);
-        throw;
     }
 }

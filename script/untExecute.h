@@ -254,6 +254,16 @@ private:
     void StoreLoopVariable(const ForForm& form, int32_t value);
     SCRIPT_COLD void StoreLoopVariableAfresh(const ForForm& form, int32_t value);
     int32_t RunForBody(const ForForm& form, int32_t index, int32_t value);
+    template <class Stop, class Before> SCRIPT_INLINE int32_t RunBody(int32_t index, Stop stop, Before before);
+    // A block line's condition: a lone comparison of two literals or plain names nests no
+    // evaluation and is compared in place, anything else runs as its plan.
+    bool RunCondition(const CondPlan& plan, bool& result) {
+        if (plan.plainComparison) {
+            result = ComparePlain(plan.steps[0]);
+            return true;
+        }
+        return RunPlan(plan, result);
+    }
 
     // Expressions: the one evaluator
     // Any compiled expression, at one nesting level more.
