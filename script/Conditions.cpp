@@ -237,13 +237,14 @@ TExecute::StepsEnd TExecute::RunSteps(const CondPlan& plan, bool& result, CondSt
             ApplyComparison(state.subBool, step.connectorIfFirst, result, state);
             break;
         case CondGroup::Type::Plain: {
+            GroupKind kind;
             bool compared = false;
-            if (g.relOp != RelOp::None && CompareSides(step, compared)) {
+            ScriptValue v;
+            if (!RunGroup(step, kind, compared, v)) return StepsEnd::Failed;
+            if (kind == GroupKind::Comparison) {
                 ApplyComparison(compared, step.connectorIfFirst, result, state);
                 break;
             }
-            ScriptValue v;
-            if (!EvalCompiled(step.whole, v)) return StepsEnd::Failed;
             const std::string t = ToText(v);
             if (step.before.size() + t.size() > kMaxRewriteLength) return StepsEnd::Failed;
             spliced_ = step.before.substr(0, g.q) + t + step.before.substr(g.p + 1);
